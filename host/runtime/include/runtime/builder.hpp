@@ -1,0 +1,32 @@
+#pragma once
+
+#include "runtime/calls.hpp"
+#include "runtime/context.hpp"
+#include "runtime/result.hpp"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace runtime {
+
+using SetupFn = std::function<Result<void>()>;
+
+// Puts an application together. `run` is provided by the platform backend.
+class AppBuilder {
+  public:
+    AppBuilder();
+
+    AppBuilder& add_service(std::unique_ptr<Service> service);
+    AppBuilder& setup(SetupFn setup);
+
+    // Builds the application and runs its event loop on the calling thread. Returns only with
+    // an error when building fails; otherwise the process ends with the loop's exit code.
+    Result<void> run(AppContext context) &&;
+
+  private:
+    std::vector<std::unique_ptr<Service>> services_;
+    SetupFn setup_;
+};
+
+} // namespace runtime
