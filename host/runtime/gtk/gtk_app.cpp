@@ -1,4 +1,21 @@
+#include "gobject_ptr.hpp"
+#include "gtk_menu.hpp"
+#include "runtime/bridge.hpp"
 #include "runtime/builder.hpp"
+#include "runtime/dispatch.hpp"
+#include "runtime/menu.hpp"
+#include "runtime/page_address.hpp"
+#include "runtime/thread_pool.hpp"
+#include "web_context.hpp"
+#include "web_view.hpp"
+#include "window.hpp"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 
 namespace runtime {
 
@@ -14,6 +31,169 @@ AppBuilder& AppBuilder::setup(SetupFn setup) {
     return *this;
 }
 
-Result<void> AppBuilder::run(AppContext) && { return Error{"not yet built"}; }
+namespace gtk {
+
+namespace {
+
+constexpr unsigned worker_threads = 2;
+
+// Everything the running application owns; lives until the process ends.
+struct Application {
+    AppContext context;
+    std::vector<std::unique_ptr<Service>> services;
+    SetupFn setup;
+    ThreadPool workers{worker_threads};
+    std::string invoke_key = draw_invocation_key();
+    std::string page_origin;
+    std::unique_ptr<CallDispatcher> dispatcher;
+    GObjectPtr<GtkApplication> gtk_application;
+    GObjectPtr<WebKitWebContext> web_context;
+    WebKitWebView* main_view = nullptr;
+};
+
+[[noreturn]] void fail(std::string_view message) {
+    std::fprintf(stderr, "tavroOVAMI: fatal error on thread 'main': %.*s\n",
+                 static_cast<int>(message.size()), message.data());
+    std::fflush(stderr);
+    std::_Exit(101);
+}
+
+std::vector<std::string> page_scripts_for(const Application& app, const WindowSettings& window) {
+    BridgeOptions options;
+    options.invoke_key = app.invoke_key;
+    options.window_label = window.label;
+    options.webview_label = window.label;
+    for (const auto& service : app.services) {
+        if (auto script = service->page_script(); !script.empty()) {
+            options.service_scripts.push_back(std::move(script));
+        }
+    }
+    return page_scripts(options);
+}
+
+#if HOST_AUTOMATION
+WebKitWebView* on_automation_create_web_view(WebKitAutomationSession*, gpointer data) {
+    return static_cast<Application*>(data)->main_view;
+}
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+    const auto& app = *static_cast<Application*>(data);
+    WebKitApplicationInfo* info = webkit_application_info_new();
+    webkit_application_info_set_name(info, app.context.package.name.c_str());
+    const auto& version = app.context.package.version;
+    webkit_application_info_set_version(info, static_cast<guint64>(version.major),
+                                        static_cast<guint64>(version.minor),
+                                        static_cast<guint64>(version.patch));
+    webkit_automation_session_set_application_info(session, info);
+    webkit_application_info_unref(info);
+    g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_web_view), data);
+}
+#endif
+
+#if HOST_BENCH
+void on_bench_ready(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer data) {
+    g_application_quit(G_APPLICATION(static_cast<Application*>(data)->gtk_application.get()));
+}
+#endif
+
+void open_window(Application& app, const WindowSettings& settings) {
+    WebViewOptions options{.window = settings,
+                           .page_origin = app.page_origin,
+                           .page_scripts = page_scripts_for(app, settings),
+                           .dispatcher = *app.dispatcher,
+                           .invoke_key = app.invoke_key,
+                           .controlled_by_automation = HOST_AUTOMATION != 0};
+    WebKitWebView* view = create_web_view(app.web_context.get(), options);
+#if HOST_BENCH
+    WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
+    webkit_user_content_manager_register_script_message_handler(content, "benchReady");
+    g_signal_connect(content, "script-message-received::benchReady", G_CALLBACK(on_bench_ready),
+                     &app);
+#endif
+    // Start loading before the window is shown, so the web process starts as early as possible.
+#if HOST_DEV_SERVER
+    const std::string address = app.context.config.build.dev_url
+                                    ? app.context.config.build.dev_url->text
+                                    : start_address(settings);
+#else
+    const std::string address = start_address(settings);
+#endif
+    webkit_web_view_load_uri(view, address.c_str());
+
+    GtkApplicationWindow* window = create_window(app.gtk_application.get(), settings,
+                                                 app.context.default_window_icon, view);
+    install_window_actions(window, view);
+    if (app.main_view == nullptr) {
+        app.main_view = view;
+    }
+    if (settings.visible) {
+        gtk_widget_show_all(GTK_WIDGET(window));
+    }
+}
+
+void on_activate(GtkApplication*, gpointer data) {
+    auto& app = *static_cast<Application*>(data);
+    const auto& config = app.context.config;
+    install_menu_bar(app.gtk_application.get(), build_default_menu(app.context.package),
+                     about_options(app.context.package, config));
+    for (const auto& window : config.windows) {
+        if (window.create) {
+            open_window(app, window);
+        }
+    }
+    if (app.setup) {
+        if (auto ready = app.setup(); !ready) {
+            fail("error while running the application: " + ready.error().message);
+        }
+    }
+}
+
+} // namespace
+
+} // namespace gtk
+
+Result<void> AppBuilder::run(AppContext context) && {
+    if (gtk_init_check(nullptr, nullptr) == FALSE) {
+        return Error{"cannot open a display: no window system is available"};
+    }
+    if (context.config.windows.empty()) {
+        return Error{"the configuration has no window"};
+    }
+    // The application lives until the process ends; the event loop's callbacks point into it.
+    auto* app = new gtk::Application{.context = std::move(context),
+                                     .services = std::move(services_),
+                                     .setup = std::move(setup_)};
+    ServiceContext service_context{app->context.config, app->workers};
+    for (auto& service : app->services) {
+        if (auto ready = service->setup(service_context); !ready) {
+            return ready.error();
+        }
+    }
+    std::vector<Service*> services;
+    for (auto& service : app->services) {
+        services.push_back(service.get());
+    }
+    app->page_origin = origin_of(start_address(app->context.config.windows.front()));
+    app->dispatcher = std::make_unique<CallDispatcher>(*app->context.authority, app->page_origin,
+                                                       app->invoke_key, std::move(services));
+
+    // Each start opens its own window: no single-instance guard.
+    app->gtk_application = gtk::GObjectPtr<GtkApplication>(
+        gtk_application_new(app->context.config.identifier.c_str(), G_APPLICATION_NON_UNIQUE));
+    g_set_prgname(app->context.config.identifier.c_str());
+    g_set_application_name(app->context.config.product_name.c_str());
+    app->web_context = gtk::create_web_context(app->context, app->page_origin);
+#if HOST_AUTOMATION
+    webkit_web_context_set_automation_allowed(app->web_context.get(), TRUE);
+    g_signal_connect(app->web_context.get(), "automation-started",
+                     G_CALLBACK(gtk::on_automation_started), app);
+#endif
+    g_signal_connect(app->gtk_application.get(), "activate", G_CALLBACK(gtk::on_activate), app);
+
+    // The program reads no command-line argument of its own, so none is handed on.
+    const int status = g_application_run(G_APPLICATION(app->gtk_application.get()), 0, nullptr);
+    std::fflush(nullptr);
+    std::exit(status);
+}
 
 } // namespace runtime

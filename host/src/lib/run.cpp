@@ -1,7 +1,25 @@
 #include "lib/run.hpp"
 
+#include "lib/context.hpp"
+#include "lib/fatal.hpp"
+#include "lib/page_assets.hpp"
+#include "runtime/builder.hpp"
+#include "shell/shell_service.hpp"
+
 namespace app_lib {
 
-void run() {}
+void run() {
+    runtime::AppBuilder builder;
+    builder.add_service(services::shell::init());
+    builder.setup([] { return runtime::Result<void>{}; });
+
+    auto context = build_context_on_thread(
+        build_context, std::make_unique<runtime::AssetTable>(page_asset_table()));
+
+    auto result = std::move(builder).run(std::move(context));
+    if (!result) {
+        fail("main", "error while running the application: " + result.error().message);
+    }
+}
 
 } // namespace app_lib

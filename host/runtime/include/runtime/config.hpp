@@ -149,3 +149,16 @@ struct IconImage {
 };
 
 } // namespace runtime
+
+#include "runtime/result.hpp"
+
+namespace runtime {
+
+// Parses an absolute address of the form scheme://host[:port][/path]; enough for the addresses
+// the configuration holds.
+[[nodiscard]] Result<Url> parse_url(std::string_view text);
+
+// Parses a semantic version "MAJOR.MINOR.PATCH[-PRE][+BUILD]".
+[[nodiscard]] Result<SemVer> parse_semver(std::string_view text);
+
+} // namespace runtime

@@ -1,0 +1,56 @@
+# tavroOVAMI: `make run` builds and starts the calculator; `make test` builds and tests everything.
+
+# The two settings a packager changes.
+MAKER_DOMAIN ?= example.com
+APP_IDENTIFIER ?= com.example.ovami
+# The program that opens addresses; the end-to-end tests point the automation build elsewhere.
+HOST_OPENER ?= /usr/bin/xdg-open
+
+JOBS ?= $(shell nproc)
+CMAKE_SETTINGS = -DMAKER_DOMAIN=$(MAKER_DOMAIN) -DAPP_IDENTIFIER=$(APP_IDENTIFIER)
+XVFB = xvfb-run -a -s "-screen 0 1280x1024x24"
+
+.PHONY: all bootstrap page build run automation test test-unit test-page test-e2e screenshot \
+        format clean
+
+all: build
+
+bootstrap:
+	@scripts/bootstrap
+
+page: bootstrap
+	MAKER_DOMAIN=$(MAKER_DOMAIN) npm run --silent build:page
+
+build: page
+	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release $(CMAKE_SETTINGS) -DHOST_TESTS=ON
+	cmake --build build/release -j $(JOBS)
+
+run: build
+	build/release/tavroOVAMI
+
+automation: page
+	cmake -S . -B build/automation -DCMAKE_BUILD_TYPE=Release $(CMAKE_SETTINGS) \
+	  -DHOST_AUTOMATION=ON -DHOST_TESTS=OFF -DHOST_OPENER=$(HOST_OPENER)
+	cmake --build build/automation -j $(JOBS) --target tavroOVAMI
+
+test-unit: build
+	cd build/release && ctest --output-on-failure -j $(JOBS)
+
+test-page: bootstrap
+	npm run --silent typecheck
+	npm run --silent test:page
+
+test-e2e: automation build
+	$(XVFB) npm run --silent test:e2e
+
+test: test-unit test-page test-e2e
+
+screenshot: build
+	scripts/screenshot build/release/tavroOVAMI build/screenshot.png
+
+format:
+	clang-format -i $$(git ls-files '*.cpp' '*.hpp')
+	npx prettier --write .
+
+clean:
+	rm -rf build dist

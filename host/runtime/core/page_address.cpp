@@ -1,0 +1,28 @@
+#include "runtime/page_address.hpp"
+
+namespace runtime {
+
+std::string start_address(const WindowSettings& window) {
+    if (window.url.empty() || window.url == "index.html") {
+        return std::string(page_base_address);
+    }
+    std::string address(page_base_address);
+    if (window.url.front() != '/') {
+        address += '/';
+    }
+    return address + window.url;
+}
+
+std::string origin_of(std::string_view address) {
+    auto url = parse_url(address);
+    if (!url || url->host.empty() || url->scheme == "data") {
+        return "null";
+    }
+    std::string origin = url->scheme + "://" + url->host;
+    if (url->port) {
+        origin += ":" + std::to_string(*url->port);
+    }
+    return origin;
+}
+
+} // namespace runtime

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <functional>
+
+namespace runtime::gtk {
+
+// Runs `task` on the thread of the default main context (the UI thread), from any thread.
+void post_to_main_thread(std::function<void()> task);
+
+} // namespace runtime::gtk

@@ -1,0 +1,197 @@
+#include "web_view.hpp"
+
+#include "gobject_ptr.hpp"
+#include "main_thread.hpp"
+#include "runtime/bridge.hpp"
+#include "runtime/page_address.hpp"
+
+#include <cstdio>
+#include <memory>
+
+namespace runtime::gtk {
+
+namespace {
+
+// The web view layer's message channel; captured at document start so the page cannot
+// redirect it later.
+constexpr const char* message_channel_script = R"js(
+(function () {
+  const handler = window.webkit.messageHandlers.ipc;
+  Object.defineProperty(window, 'ipc', {
+    value: Object.freeze({ postMessage: (message) => handler.postMessage(message) }),
+    writable: false,
+    configurable: false,
+  });
+})();
+)js";
+
+struct ViewState {
+    std::string page_origin;
+    std::string window_label;
+    std::string webview_label;
+    const CallDispatcher& dispatcher;
+    std::string invoke_key;
+    // Replies may come from worker threads after the view is gone.
+    std::shared_ptr<GWeakRef> view_ref;
+};
+
+void add_script(WebKitUserContentManager* manager, const std::string& source) {
+    WebKitUserScript* script =
+        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(manager, script);
+    webkit_user_script_unref(script);
+}
+
+ReplyFn reply_to_page(const ViewState& state, const CallMessage& message) {
+    CallMessage route;
+    route.callback = message.callback;
+    route.error = message.error;
+    return [view_ref = state.view_ref, route](CallAnswer answer) {
+        post_to_main_thread([view_ref, route, answer = std::move(answer)] {
+            auto* view = static_cast<WebKitWebView*>(g_weak_ref_get(view_ref.get()));
+            if (view == nullptr) {
+                return;
+            }
+            const std::string script = reply_script(route, answer);
+            webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr,
+                                                nullptr, nullptr, nullptr);
+            g_object_unref(view);
+        });
+    };
+}
+
+void on_call_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+    auto& state = *static_cast<ViewState*>(data);
+    JSCValue* value = webkit_javascript_result_get_js_value(result);
+    if (!jsc_value_is_string(value)) {
+        std::fputs("tavroOVAMI: dropped a page message that is not text\n", stderr);
+        return;
+    }
+    gchar* text = jsc_value_to_string(value);
+    auto message = parse_call_message(text);
+    g_free(text);
+    if (!message) {
+        std::fprintf(stderr, "tavroOVAMI: dropped a malformed page call: %s\n",
+                     message.error().message.c_str());
+        return;
+    }
+    auto* view = static_cast<WebKitWebView*>(g_weak_ref_get(state.view_ref.get()));
+    if (view == nullptr) {
+        return;
+    }
+    HostCall call;
+    call.command = message->command;
+    call.args = std::move(message->payload);
+    const char* uri = webkit_web_view_get_uri(view);
+    call.url = uri != nullptr ? uri : "";
+    call.invoke_key = message->invoke_key;
+    call.window_label = state.window_label;
+    call.webview_label = state.webview_label;
+    call.reply = reply_to_page(state, *message);
+    g_object_unref(view);
+    state.dispatcher.dispatch(std::move(call));
+}
+
+bool is_page_address(const ViewState& state, const char* uri) {
+    return uri != nullptr && origin_of(uri) == state.page_origin;
+}
+
+bool is_external_address(std::string_view uri) {
+    return uri.starts_with("http://") || uri.starts_with("https://") ||
+           uri.starts_with("mailto:") || uri.starts_with("tel:");
+}
+
+// A link the user followed out of the page goes to the default handler, through the same
+// admission as a page call; nothing else ever leaves the page origin.
+void open_externally(const ViewState& state, WebKitWebView* view, const std::string& address) {
+    HostCall call;
+    call.command = "plugin:shell|open";
+    call.args = nlohmann::json{{"path", address}};
+    const char* uri = webkit_web_view_get_uri(view);
+    call.url = uri != nullptr ? uri : "";
+    call.invoke_key = state.invoke_key;
+    call.window_label = state.window_label;
+    call.webview_label = state.webview_label;
+    call.reply = [](CallAnswer) {};
+    state.dispatcher.dispatch(std::move(call));
+}
+
+gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer data) {
+    const auto& state = *static_cast<const ViewState*>(data);
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+        return FALSE;
+    }
+    auto* navigation_decision = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(navigation_decision);
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && is_page_address(state, uri)) {
+        webkit_policy_decision_use(decision);
+        return TRUE;
+    }
+    const bool user_followed_link =
+        type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION ||
+        webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+    if (uri != nullptr && user_followed_link && webkit_navigation_action_is_user_gesture(action) &&
+        is_external_address(uri)) {
+        open_externally(state, view, uri);
+    }
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+}
+
+gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
+    webkit_permission_request_deny(request);
+    return TRUE;
+}
+
+GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+WebKitSettings* page_settings() {
+    return webkit_settings_new_with_settings(
+        "enable-developer-extras", FALSE,                //
+        "enable-tabs-to-links", TRUE,                    //
+        "enable-back-forward-navigation-gestures", FALSE, //
+        "enable-write-console-messages-to-stdout", FALSE, //
+        "enable-page-cache", FALSE,                      //
+        "javascript-can-open-windows-automatically", FALSE, nullptr);
+}
+
+} // namespace
+
+WebKitWebView* create_web_view(WebKitWebContext* context, const WebViewOptions& options) {
+    GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
+    add_script(content.get(), message_channel_script);
+    for (const auto& script : options.page_scripts) {
+        add_script(content.get(), script);
+    }
+    webkit_user_content_manager_register_script_message_handler(content.get(), "ipc");
+
+    GObjectPtr<WebKitSettings> settings(page_settings());
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(
+        WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content.get(),
+        "settings", settings.get(), "is-controlled-by-automation",
+        options.controlled_by_automation ? TRUE : FALSE, nullptr));
+
+    auto view_ref = std::shared_ptr<GWeakRef>(new GWeakRef, [](GWeakRef* ref) {
+        g_weak_ref_clear(ref);
+        delete ref;
+    });
+    g_weak_ref_init(view_ref.get(), view);
+    auto* state = new ViewState{options.page_origin, options.window.label, options.window.label,
+                                options.dispatcher, options.invoke_key,
+                                std::move(view_ref)};
+    g_object_set_data_full(G_OBJECT(view), "page-view-state", state,
+                           [](gpointer data) { delete static_cast<ViewState*>(data); });
+
+    g_signal_connect(content.get(), "script-message-received::ipc", G_CALLBACK(on_call_message),
+                     state);
+    g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), state);
+    g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), nullptr);
+    g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
+    return view;
+}
+
+} // namespace runtime::gtk

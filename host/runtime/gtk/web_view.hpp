@@ -1,0 +1,29 @@
+#pragma once
+
+#include "runtime/config.hpp"
+#include "runtime/dispatch.hpp"
+
+#include <webkit2/webkit2.h>
+
+#include <string>
+#include <vector>
+
+namespace runtime::gtk {
+
+struct WebViewOptions {
+    const WindowSettings& window;
+    std::string page_origin;
+    // The page scripts after the message channel, in the order they run.
+    std::vector<std::string> page_scripts;
+    const CallDispatcher& dispatcher;
+    std::string invoke_key;
+    bool controlled_by_automation = false;
+};
+
+// A web view that shows only the application's page: the page scripts at document start in
+// the main frame, page calls handed to the dispatcher, navigation kept on the page origin,
+// permission requests denied, no developer tools.
+[[nodiscard]] WebKitWebView* create_web_view(WebKitWebContext* context,
+                                             const WebViewOptions& options);
+
+} // namespace runtime::gtk

@@ -1,0 +1,51 @@
+#include "window.hpp"
+
+#include "gobject_ptr.hpp"
+
+namespace runtime::gtk {
+
+namespace {
+
+void set_icon(GtkWindow* window, const IconImage& icon) {
+    if (icon.rgba.size() != static_cast<std::size_t>(icon.width) * icon.height * 4 ||
+        icon.width == 0) {
+        return;
+    }
+    // The pixels live in the executable's read-only data; the image only points at them.
+    GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_data(
+        icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
+        static_cast<int>(icon.height), static_cast<int>(icon.width * 4), nullptr, nullptr));
+    gtk_window_set_icon(window, pixbuf.get());
+}
+
+void on_view_close(WebKitWebView* view, gpointer) {
+    if (GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view)); GTK_IS_WINDOW(top)) {
+        gtk_window_close(GTK_WINDOW(top));
+    }
+}
+
+} // namespace
+
+GtkApplicationWindow* create_window(GtkApplication* application, const WindowSettings& settings,
+                                    const IconImage& icon, WebKitWebView* view) {
+    auto* window = GTK_APPLICATION_WINDOW(gtk_application_window_new(application));
+    gtk_application_window_set_show_menubar(window, TRUE);
+    auto* gtk_window = GTK_WINDOW(window);
+    gtk_window_set_title(gtk_window, settings.title.c_str());
+    gtk_window_set_resizable(gtk_window, settings.resizable ? TRUE : FALSE);
+    gtk_window_set_decorated(gtk_window, settings.decorations ? TRUE : FALSE);
+    gtk_window_set_deletable(gtk_window, settings.closable ? TRUE : FALSE);
+    gtk_window_set_keep_above(gtk_window, settings.always_on_top ? TRUE : FALSE);
+    gtk_window_set_skip_taskbar_hint(gtk_window, settings.skip_taskbar ? TRUE : FALSE);
+    gtk_window_set_accept_focus(gtk_window, settings.focusable ? TRUE : FALSE);
+    set_icon(gtk_window, icon);
+
+    // The content size is the page's area; the window grows around it for the menu bar.
+    gtk_widget_set_size_request(GTK_WIDGET(view), static_cast<int>(settings.size.width),
+                                static_cast<int>(settings.size.height));
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+    g_signal_connect(view, "close", G_CALLBACK(on_view_close), nullptr);
+    return window;
+}
+
+} // namespace runtime::gtk

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "runtime/config.hpp"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+namespace runtime::gtk {
+
+// A top-level window from its settings, showing `view` at the configured content size (the
+// menu bar comes on top of it) with the default window icon.
+[[nodiscard]] GtkApplicationWindow* create_window(GtkApplication* application,
+                                                  const WindowSettings& settings,
+                                                  const IconImage& icon, WebKitWebView* view);
+
+} // namespace runtime::gtk
