@@ -1,0 +1,13 @@
+import { defineConfig } from 'vitest/config';
+
+// Each test drives real windows of the automation build; they run one file at a time.
+export default defineConfig({
+  test: {
+    root: 'e2e',
+    include: ['**/*.test.ts'],
+    environment: 'node',
+    fileParallelism: false,
+    testTimeout: 90_000,
+    hookTimeout: 90_000,
+  },
+});
