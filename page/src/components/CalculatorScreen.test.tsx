@@ -1,0 +1,260 @@
+// @vitest-environment jsdom
+import { fireEvent, render, screen } from '@testing-library/preact';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { PRODUCT_PAGE_ADDRESS } from '../product';
+import { CalculatorScreen } from './CalculatorScreen';
+
+function fieldInputs() {
+  return screen.getAllByRole('textbox') as HTMLInputElement[];
+}
+
+function texts() {
+  return fieldInputs().map((input) => input.value);
+}
+
+function markerOf(input: HTMLInputElement) {
+  return input.parentElement!.querySelector('button')!;
+}
+
+function type(index: number, text: string) {
+  fireEvent.input(fieldInputs()[index]!, { target: { value: text } });
+}
+
+function themeWrapper(container: Element) {
+  return container.firstElementChild as HTMLElement;
+}
+
+/** Fills A, B and C so that D becomes the result field showing 6. */
+function solveForD() {
+  type(0, '2');
+  type(1, '4');
+  type(2, '3');
+  expect(texts()).toEqual(['2', '4', '3', '6']);
+}
+
+beforeEach(() => {
+  localStorage.clear();
+});
+
+afterEach(() => {
+  vi.restoreAllMocks();
+  delete window.__HOST_INTERNALS__;
+});
+
+describe('CalculatorScreen at start', () => {
+  it('detects the browser language, starts dark and saves both, language first', () => {
+    vi.spyOn(navigator, 'language', 'get').mockReturnValue('de-CH');
+    const setItem = vi.spyOn(Storage.prototype, 'setItem');
+    const { container } = render(<CalculatorScreen />);
+
+    expect(screen.getByText('WENN (A)')).toBeTruthy();
+    expect(screen.getByText('Dreisatzrechner')).toBeTruthy();
+    expect(themeWrapper(container).className).toBe('dark');
+    expect(setItem.mock.calls).toEqual([
+      ['ovami-lang', 'de'],
+      ['ovami-theme', 'dark'],
+    ]);
+  });
+
+  it('prefers an exact stored language and reads any stored theme but "dark" as light', () => {
+    localStorage.setItem('ovami-lang', 'ro');
+    localStorage.setItem('ovami-theme', 'Dark');
+    vi.spyOn(navigator, 'language', 'get').mockReturnValue('de-CH');
+    const { container } = render(<CalculatorScreen />);
+
+    expect(screen.getByText('Calculator regula de trei')).toBeTruthy();
+    expect(themeWrapper(container).hasAttribute('class')).toBe(false);
+    expect(localStorage.getItem('ovami-theme')).toBe('light');
+    expect(localStorage.getItem('ovami-lang')).toBe('ro');
+  });
+
+  it('overwrites a stored language that is not an exact code with the detected one', () => {
+    localStorage.setItem('ovami-lang', 'DE');
+    vi.spyOn(navigator, 'language', 'get').mockReturnValue('es-ES');
+    render(<CalculatorScreen />);
+    expect(screen.getByText('IF (A)')).toBeTruthy();
+    expect(localStorage.getItem('ovami-lang')).toBe('en');
+  });
+
+  it('shows empty editable fields, the version line and the maker domain', () => {
+    render(<CalculatorScreen />);
+    expect(texts()).toEqual(['', '', '', '']);
+    for (const input of fieldInputs()) {
+      expect(input.readOnly).toBe(false);
+      expect(input.placeholder).toBe('0');
+      expect(input.inputMode).toBe('decimal');
+    }
+    const link = screen.getByRole('link');
+    expect(link.textContent).toBe('example.com');
+    expect(link.parentElement!.textContent).toBe('Version 1.5.3 by example.com');
+    expect(link.getAttribute('href')).toBe('#');
+  });
+});
+
+describe('CalculatorScreen fields', () => {
+  it('shows only the cleaned text of an edit', () => {
+    render(<CalculatorScreen />);
+    type(0, '3a');
+    expect(fieldInputs()[0]!.value).toBe('3');
+    type(0, '3,');
+    expect(fieldInputs()[0]!.value).toBe('3.');
+    type(1, '1.2.3.4');
+    expect(fieldInputs()[1]!.value).toBe('1.2.3');
+  });
+
+  it('makes the computed field a read-only result outside the tab order', () => {
+    render(<CalculatorScreen />);
+    solveForD();
+    const [a, b, c, d] = fieldInputs();
+    expect([a, b, c, d].map((input) => input!.tabIndex)).toEqual([1, 2, 3, -1]);
+    expect(d!.readOnly).toBe(true);
+    expect(markerOf(d!).title).toBe('Result Field');
+    expect(markerOf(a!).title).toBe('Set as Result Field');
+    expect(screen.getByRole('button', { name: 'Clear all' }).tabIndex).toBe(5);
+  });
+
+  it('keeps every other control out of the tab order', () => {
+    render(<CalculatorScreen />);
+    for (const input of fieldInputs()) expect(markerOf(input).tabIndex).toBe(-1);
+    expect(screen.getByRole('button', { name: 'Switch to Light Mode' }).tabIndex).toBe(-1);
+    expect(screen.getByRole('combobox', { name: 'Language' }).tabIndex).toBe(-1);
+    expect(screen.getByRole('link').hasAttribute('tabindex')).toBe(false);
+  });
+
+  it('follows the typing sequence through result changes and a marker press', () => {
+    render(<CalculatorScreen />);
+    solveForD();
+    type(2, '35');
+    expect(texts()).toEqual(['2', '4', '35', '70']);
+    type(0, '');
+    expect(texts()).toEqual(['', '4', '35', '0']);
+    type(0, '3');
+    expect(texts()).toEqual(['3', '4', '35', '46.6667']);
+
+    fireEvent.click(markerOf(fieldInputs()[0]!));
+    const [a, , , d] = fieldInputs();
+    expect(texts()).toEqual(['3', '4', '35', '46.6667']);
+    expect(a!.readOnly).toBe(true);
+    expect(a!.tabIndex).toBe(-1);
+    expect(d!.readOnly).toBe(false);
+    expect(d!.tabIndex).toBe(4);
+  });
+
+  it('puts 0 into a picked result field whose inputs are not all usable', () => {
+    render(<CalculatorScreen />);
+    type(0, '2');
+    type(1, '4');
+    fireEvent.click(markerOf(fieldInputs()[1]!));
+    expect(texts()).toEqual(['2', '0', '', '']);
+    expect(fieldInputs()[1]!.readOnly).toBe(true);
+  });
+
+  it('clears all fields and the result choice, keeping theme and language', () => {
+    const { container } = render(<CalculatorScreen />);
+    fireEvent.change(screen.getByRole('combobox'), { target: { value: 'fr' } });
+    solveForD();
+    fireEvent.click(screen.getByRole('button', { name: 'Tout effacer' }));
+
+    expect(texts()).toEqual(['', '', '', '']);
+    for (const input of fieldInputs()) {
+      expect(input.readOnly).toBe(false);
+      expect(markerOf(input).title).toBe('Set as Result Field');
+    }
+    expect(screen.getByText('SI (A)')).toBeTruthy();
+    expect(themeWrapper(container).className).toBe('dark');
+    // With no result field left, three values again pick one automatically.
+    type(1, '4');
+    type(2, '3');
+    type(3, '6');
+    expect(texts()).toEqual(['2', '4', '3', '6']);
+    expect(fieldInputs()[0]!.readOnly).toBe(true);
+  });
+});
+
+describe('CalculatorScreen theme and language', () => {
+  it('switches the theme without touching the fields, and saves it', () => {
+    const { container } = render(<CalculatorScreen />);
+    solveForD();
+    fireEvent.click(screen.getByRole('button', { name: 'Switch to Light Mode' }));
+
+    expect(themeWrapper(container).hasAttribute('class')).toBe(false);
+    expect(screen.getByRole('button', { name: 'Switch to Dark Mode' }).title).toBe(
+      'Switch to Dark Mode',
+    );
+    expect(localStorage.getItem('ovami-theme')).toBe('light');
+    expect(texts()).toEqual(['2', '4', '3', '6']);
+    expect(fieldInputs()[3]!.readOnly).toBe(true);
+
+    fireEvent.click(screen.getByRole('button', { name: 'Switch to Dark Mode' }));
+    expect(themeWrapper(container).className).toBe('dark');
+    expect(localStorage.getItem('ovami-theme')).toBe('dark');
+  });
+
+  it('switches the language without touching the fields, and saves it', () => {
+    render(<CalculatorScreen />);
+    solveForD();
+    const choice = screen.getByRole('combobox', { name: 'Language' }) as HTMLSelectElement;
+    expect([...choice.options].map((option) => [option.value, option.text])).toEqual([
+      ['en', 'EN'],
+      ['de', 'DE'],
+      ['fr', 'FR'],
+      ['it', 'IT'],
+      ['rm', 'RM'],
+      ['ro', 'RO'],
+    ]);
+    fireEvent.change(choice, { target: { value: 'rm' } });
+
+    const labels = [...document.querySelectorAll('label')].map((label) => label.textContent);
+    expect(labels).toEqual(['SCHE (A)', '\u00c8 (B)', 'LURA (C)', '\u00c8 (D)']);
+    expect(screen.getByText('Calculader da la regla da trais')).toBeTruthy();
+    expect(screen.getByRole('button', { name: 'Stizzar tut' }).title).toBe('Stizzar tut');
+    expect(screen.getByRole('button', { name: 'Switch to Light Mode' })).toBeTruthy();
+    expect(markerOf(fieldInputs()[0]!).title).toBe('Set as Result Field');
+    expect(fieldInputs()[0]!.getAttribute('aria-label')).toBe('SCHE (A)');
+    expect(localStorage.getItem('ovami-lang')).toBe('rm');
+    expect(texts()).toEqual(['2', '4', '3', '6']);
+    expect(fieldInputs()[3]!.readOnly).toBe(true);
+    expect(document.documentElement.lang).not.toBe('rm');
+  });
+});
+
+describe('CalculatorScreen maker link', () => {
+  it('sends one open call per click and never navigates', () => {
+    const invoke = vi.fn((_cmd: string, _args: Record<string, unknown>) => Promise.resolve(null));
+    window.__HOST_INTERNALS__ = { invoke };
+    render(<CalculatorScreen />);
+    solveForD();
+    const before = window.location.href;
+    const link = screen.getByRole('link');
+
+    for (let click = 0; click < 3; click += 1) {
+      // fireEvent returns false when the handler prevented the default action.
+      expect(fireEvent.click(link)).toBe(false);
+    }
+
+    expect(invoke.mock.calls.map(([cmd, args]) => [cmd, JSON.stringify(args)])).toEqual(
+      Array(3).fill(['plugin:shell|open', JSON.stringify({ path: PRODUCT_PAGE_ADDRESS })]),
+    );
+    expect(window.location.href).toBe(before);
+    expect(texts()).toEqual(['2', '4', '3', '6']);
+  });
+
+  it('sends the product page address of the maker domain', () => {
+    expect(PRODUCT_PAGE_ADDRESS).toBe(
+      'https://example.com/tavroovami?utm_source=tavroovami&utm_medium=app',
+    );
+    // The host opens only addresses matching its default open pattern.
+    expect(PRODUCT_PAGE_ADDRESS).toMatch(/^((mailto:\w+)|(tel:\w+)|(https?:\/\/\w+)).+/u);
+  });
+
+  it('stays silent when the host refuses the call or is absent', async () => {
+    render(<CalculatorScreen />);
+    const link = screen.getByRole('link');
+    expect(fireEvent.click(link)).toBe(false);
+    window.__HOST_INTERNALS__ = { invoke: () => Promise.reject('Command not allowed by ACL') };
+    expect(fireEvent.click(link)).toBe(false);
+    // Let the rejections settle: an unhandled one would fail the run.
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(texts()).toEqual(['', '', '', '']);
+  });
+});

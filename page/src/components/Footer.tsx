@@ -1,0 +1,70 @@
+import type { JSX } from 'preact';
+import { openAddress } from '../host';
+import { MAKER_DOMAIN, PRODUCT_PAGE_ADDRESS, VERSION_TEXT } from '../product';
+import { isLanguage, LANGUAGES, type Language } from '../texts';
+import { ThemeIcon } from './ThemeIcon';
+
+export interface FooterProps {
+  isDark: boolean;
+  onToggleTheme: () => void;
+  language: Language;
+  onChangeLanguage: (language: Language) => void;
+}
+
+const SIDE_CONTROL =
+  'absolute top-1/2 -translate-y-1/2 rounded-lg border shadow-sm outline-none ' +
+  'bg-white text-gray-400 hover:text-gray-900 border-black/10 ' +
+  'dark:bg-[#1e1e1e] dark:hover:text-gray-200 dark:border-white/10 transition-colors';
+
+function openProductPage(event: JSX.TargetedMouseEvent<HTMLAnchorElement>) {
+  event.preventDefault();
+  // Nothing on the page reports the outcome; a refusal must only not surface as an error.
+  openAddress(PRODUCT_PAGE_ADDRESS).catch(() => {});
+}
+
+/** The theme button, the version line with the maker link, and the language choice. */
+export function Footer({ isDark, onToggleTheme, language, onChangeLanguage }: FooterProps) {
+  const themeTitle = isDark ? 'Switch to Light Mode' : 'Switch to Dark Mode';
+  const chooseLanguage = (event: JSX.TargetedEvent<HTMLSelectElement>) => {
+    const value = event.currentTarget.value;
+    if (isLanguage(value)) onChangeLanguage(value);
+  };
+
+  return (
+    <footer class="relative mt-2 flex w-full max-w-md items-center justify-center px-2">
+      <button
+        type="button"
+        tabIndex={-1}
+        title={themeTitle}
+        aria-label={themeTitle}
+        onClick={onToggleTheme}
+        class={`${SIDE_CONTROL} left-2 flex items-center justify-center p-1.5`}
+      >
+        <ThemeIcon isDark={isDark} />
+      </button>
+      <p class="animate-fade-in-late text-center text-xs text-gray-400 dark:text-gray-500">
+        {VERSION_TEXT}
+        <a
+          href="#"
+          onClick={openProductPage}
+          class="text-blue-500 transition-colors hover:text-blue-600 dark:text-blue-400 dark:hover:text-blue-300"
+        >
+          {MAKER_DOMAIN}
+        </a>
+      </p>
+      <select
+        tabIndex={-1}
+        aria-label="Language"
+        value={language}
+        onChange={chooseLanguage}
+        class={`${SIDE_CONTROL} right-2 cursor-pointer appearance-none px-2 py-1 text-xs`}
+      >
+        {LANGUAGES.map((code) => (
+          <option key={code} value={code}>
+            {code.toUpperCase()}
+          </option>
+        ))}
+      </select>
+    </footer>
+  );
+}
