@@ -160,9 +160,10 @@ Result<void> AppBuilder::run(AppContext context) && {
         return Error{"the configuration has no window"};
     }
     // The application lives until the process ends; the event loop's callbacks point into it.
-    auto* app = new gtk::Application{.context = std::move(context),
-                                     .services = std::move(services_),
-                                     .setup = std::move(setup_)};
+    auto* app = new gtk::Application;
+    app->context = std::move(context);
+    app->services = std::move(services_);
+    app->setup = std::move(setup_);
     ServiceContext service_context{app->context.config, app->workers};
     for (auto& service : app->services) {
         if (auto ready = service->setup(service_context); !ready) {
