@@ -10,7 +10,7 @@ JOBS ?= $(shell nproc)
 CMAKE_SETTINGS = -DMAKER_DOMAIN=$(MAKER_DOMAIN) -DAPP_IDENTIFIER=$(APP_IDENTIFIER)
 XVFB = xvfb-run -a -s "-screen 0 1280x1024x24"
 
-.PHONY: all bootstrap page build run automation test test-unit test-page test-e2e screenshot \
+.PHONY: all bootstrap page build run automation test test-unit test-page test-e2e test-install package screenshot \
         format clean
 
 all: build
@@ -43,7 +43,17 @@ test-page: bootstrap
 test-e2e: automation build
 	$(XVFB) npm run --silent test:e2e
 
-test: test-unit test-page test-e2e
+test-install: build
+	scripts/test-install build/release $(APP_IDENTIFIER)
+
+test: test-unit test-page test-e2e test-install
+
+package: page
+	cmake -S . -B build/package -DCMAKE_BUILD_TYPE=Release $(CMAKE_SETTINGS) -DHOST_TESTS=OFF \
+	  -DCMAKE_INSTALL_PREFIX=/usr
+	cmake --build build/package -j $(JOBS) --target tavroOVAMI
+	cd build/package && cpack
+	@echo "package: build/package/tavroovami_1.5.3_amd64.deb"
 
 screenshot: build
 	scripts/screenshot build/release/tavroOVAMI build/screenshot.png

@@ -153,6 +153,11 @@ void on_activate(GtkApplication*, gpointer data) {
 } // namespace gtk
 
 Result<void> AppBuilder::run(AppContext context) && {
+    // Docks and task switchers match the window to its desktop entry by these names, which the
+    // display connection takes over when it opens.
+    g_set_prgname(context.config.identifier.c_str());
+    g_set_application_name(context.config.product_name.c_str());
+    gdk_set_program_class(context.config.identifier.c_str());
     if (gtk_init_check(nullptr, nullptr) == FALSE) {
         return Error{"cannot open a display: no window system is available"};
     }
@@ -181,8 +186,6 @@ Result<void> AppBuilder::run(AppContext context) && {
     // Each start opens its own window: no single-instance guard.
     app->gtk_application = gtk::GObjectPtr<GtkApplication>(
         gtk_application_new(app->context.config.identifier.c_str(), G_APPLICATION_NON_UNIQUE));
-    g_set_prgname(app->context.config.identifier.c_str());
-    g_set_application_name(app->context.config.product_name.c_str());
     app->web_context = gtk::create_web_context(app->context, app->page_origin);
 #if HOST_AUTOMATION
     webkit_web_context_set_automation_allowed(app->web_context.get(), TRUE);
