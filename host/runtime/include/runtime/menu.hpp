@@ -1,0 +1,98 @@
+#pragma once
+
+#include "runtime/config.hpp"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace runtime {
+
+// What an entry asks for. Each backend maps these to its platform's own commands; the model
+// itself carries no behaviour.
+enum class MenuAction {
+    About,
+    Services,
+    Hide,
+    HideOthers,
+    Quit,
+    CloseWindow,
+    Undo,
+    Redo,
+    Cut,
+    Copy,
+    Paste,
+    SelectAll,
+    ToggleFullScreen,
+    Minimize,
+    Zoom,
+};
+
+// The submenus a platform treats specially (the window list, the help search).
+enum class MenuRole { None, Application, Window, Help };
+
+struct MenuItem {
+    enum class Kind { Action, Separator, Submenu };
+
+    Kind kind = Kind::Separator;
+    // Stored with access-key markers ("Cu&t"); see strip_access_keys and to_mnemonic_label.
+    std::string label;
+    std::optional<MenuAction> action;
+    // Platform-neutral text such as "CmdOrCtrl+Shift+Z"; see parse_accelerator.
+    std::optional<std::string> accelerator;
+    MenuRole role = MenuRole::None;
+    std::vector<MenuItem> children;
+
+    [[nodiscard]] static MenuItem command(std::string label, MenuAction action,
+                                          std::optional<std::string> accelerator = std::nullopt);
+    [[nodiscard]] static MenuItem separator();
+    [[nodiscard]] static MenuItem submenu(std::string label, std::vector<MenuItem> children,
+                                          MenuRole role = MenuRole::None);
+
+    friend bool operator==(const MenuItem&, const MenuItem&) = default;
+};
+
+struct MenuBar {
+    std::vector<MenuItem> menus;
+};
+
+// The standard application menu, application menu first and "Help" last. `package.name` is the
+// name shown in "About …", "Hide …" and "Quit …".
+[[nodiscard]] MenuBar build_default_menu(const PackageFacts& package);
+
+// A label for a platform without access keys: each single "&" goes, "&&" becomes "&".
+[[nodiscard]] std::string strip_access_keys(std::string_view label);
+
+// A label in mnemonic form ("&Copy" → "_Copy"): "&&" becomes "&" and a literal "_" is doubled
+// so that it is shown rather than read as a marker.
+[[nodiscard]] std::string to_mnemonic_label(std::string_view label);
+
+// An accelerator text split into its modifiers and its key. `command_or_control` is Command on
+// macOS and Control elsewhere; `control` is always the Control key.
+struct Accelerator {
+    bool command_or_control = false;
+    bool control = false;
+    bool shift = false;
+    bool alt = false;
+    std::string key;
+
+    friend bool operator==(const Accelerator&, const Accelerator&) = default;
+};
+
+// Reads "Modifier+…+Key" (modifiers CmdOrCtrl, Ctrl, Shift, Alt, in any order); nothing when the
+// text is not of that form.
+[[nodiscard]] std::optional<Accelerator> parse_accelerator(std::string_view text);
+
+// What the About panel is given; fields left empty are not passed on.
+struct AboutOptions {
+    std::string name;
+    std::string version;
+    std::optional<std::string> copyright;
+
+    friend bool operator==(const AboutOptions&, const AboutOptions&) = default;
+};
+
+[[nodiscard]] AboutOptions about_options(const PackageFacts& package, const AppConfig& config);
+
+} // namespace runtime

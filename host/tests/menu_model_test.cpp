@@ -1,0 +1,265 @@
+#include "runtime/menu.hpp"
+
+#include <gtest/gtest.h>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace runtime {
+namespace {
+
+PackageFacts package_named(std::string name) {
+    PackageFacts package;
+    package.name = std::move(name);
+    package.version.major = 1;
+    package.version.minor = 5;
+    package.version.patch = 3;
+    package.authors = "you";
+    package.description = "A desktop application";
+    package.crate_name = "app";
+    return package;
+}
+
+// One row per entry, so a whole menu compares in one readable table.
+struct Row {
+    std::string label;
+    std::optional<MenuAction> action;
+    std::optional<std::string> accelerator;
+
+    friend bool operator==(const Row&, const Row&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const Row& row) {
+        out << '"' << row.label << '"';
+        if (row.action) {
+            out << " action " << static_cast<int>(*row.action);
+        }
+        return out << ' ' << row.accelerator.value_or("(no shortcut)");
+    }
+};
+
+const Row separator{"---", std::nullopt, std::nullopt};
+
+std::vector<Row> rows_of(const MenuItem& menu) {
+    std::vector<Row> rows;
+    for (const MenuItem& item : menu.children) {
+        EXPECT_NE(item.kind, MenuItem::Kind::Submenu) << "no nested submenus in " << menu.label;
+        if (item.kind == MenuItem::Kind::Separator) {
+            rows.push_back(separator);
+        } else {
+            rows.push_back({item.label, item.action, item.accelerator});
+        }
+    }
+    return rows;
+}
+
+const MenuItem& menu_titled(const MenuBar& bar, std::string_view title) {
+    for (const MenuItem& menu : bar.menus) {
+        if (menu.label == title) {
+            return menu;
+        }
+    }
+    throw std::runtime_error("no menu " + std::string(title));
+}
+
+TEST(DefaultMenu, BarHoldsTheSixMenusInOrderWithTheirRoles) {
+    const MenuBar bar = build_default_menu(package_named("tavroOVAMI"));
+
+    struct Expected {
+        std::string title;
+        MenuRole role;
+    };
+    const std::vector<Expected> expected = {
+        {"tavroOVAMI", MenuRole::Application},
+        {"File", MenuRole::None},
+        {"Edit", MenuRole::None},
+        {"View", MenuRole::None},
+        {"Window", MenuRole::Window},
+        {"Help", MenuRole::Help},
+    };
+    ASSERT_EQ(bar.menus.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(bar.menus[i].kind, MenuItem::Kind::Submenu) << i;
+        EXPECT_EQ(bar.menus[i].label, expected[i].title) << i;
+        EXPECT_EQ(bar.menus[i].role, expected[i].role) << expected[i].title;
+        EXPECT_FALSE(bar.menus[i].accelerator) << expected[i].title;
+    }
+}
+
+TEST(DefaultMenu, EveryMenuHasItsEntriesInOrderWithTheirShortcuts) {
+    const MenuBar bar = build_default_menu(package_named("tavroOVAMI"));
+
+    struct Case {
+        std::string menu;
+        std::vector<Row> rows;
+    };
+    const std::vector<Case> cases = {
+        {"tavroOVAMI",
+         {
+             {"About tavroOVAMI", MenuAction::About, std::nullopt},
+             separator,
+             {"Services", MenuAction::Services, std::nullopt},
+             separator,
+             {"Hide tavroOVAMI", MenuAction::Hide, "CmdOrCtrl+H"},
+             {"Hide Others", MenuAction::HideOthers, "Alt+CmdOrCtrl+H"},
+             separator,
+             {"Quit tavroOVAMI", MenuAction::Quit, "CmdOrCtrl+Q"},
+         }},
+        {"File", {{"C&lose Window", MenuAction::CloseWindow, "CmdOrCtrl+W"}}},
+        {"Edit",
+         {
+             {"Undo", MenuAction::Undo, "CmdOrCtrl+Z"},
+             {"Redo", MenuAction::Redo, "CmdOrCtrl+Shift+Z"},
+             separator,
+             {"Cu&t", MenuAction::Cut, "CmdOrCtrl+X"},
+             {"&Copy", MenuAction::Copy, "CmdOrCtrl+C"},
+             {"&Paste", MenuAction::Paste, "CmdOrCtrl+V"},
+             {"Select &All", MenuAction::SelectAll, "CmdOrCtrl+A"},
+         }},
+        {"View", {{"Toggle Full Screen", MenuAction::ToggleFullScreen, "Ctrl+CmdOrCtrl+F"}}},
+        {"Window",
+         {
+             {"&Minimize", MenuAction::Minimize, "CmdOrCtrl+M"},
+             {"Zoom", MenuAction::Zoom, std::nullopt},
+             separator,
+             {"C&lose Window", MenuAction::CloseWindow, "CmdOrCtrl+W"},
+         }},
+        {"Help", {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(rows_of(menu_titled(bar, c.menu)), c.rows) << c.menu;
+    }
+}
+
+TEST(DefaultMenu, FileHoldsOnlyTheEntryThatAlsoEndsTheWindowMenu) {
+    const MenuBar bar = build_default_menu(package_named("tavroOVAMI"));
+    const MenuItem& file = menu_titled(bar, "File");
+    const MenuItem& window = menu_titled(bar, "Window");
+
+    ASSERT_EQ(file.children.size(), 1u);
+    ASSERT_FALSE(window.children.empty());
+    EXPECT_EQ(file.children.front(), window.children.back());
+    EXPECT_EQ(strip_access_keys(file.children.front().label), "Close Window");
+    EXPECT_TRUE(menu_titled(bar, "Help").children.empty());
+}
+
+TEST(DefaultMenu, ShortcutsAreUniqueAndAllParse) {
+    const MenuBar bar = build_default_menu(package_named("tavroOVAMI"));
+    std::vector<std::pair<std::string, MenuAction>> seen;
+    for (const MenuItem& menu : bar.menus) {
+        for (const MenuItem& item : menu.children) {
+            if (!item.accelerator) {
+                continue;
+            }
+            EXPECT_TRUE(parse_accelerator(*item.accelerator)) << *item.accelerator;
+            for (const auto& [accelerator, action] : seen) {
+                // "Close Window" appears twice with one shortcut; no two actions share one.
+                if (accelerator == *item.accelerator) {
+                    EXPECT_EQ(action, item.action) << accelerator;
+                }
+            }
+            seen.emplace_back(*item.accelerator, *item.action);
+        }
+    }
+}
+
+TEST(DefaultMenu, NamedLabelsFollowTheName) {
+    struct Case {
+        std::string name;
+        std::string about, hide, quit; // as stored
+        std::string plain_about;       // without access keys
+        std::string mnemonic_about;    // in mnemonic form
+    };
+    const std::vector<Case> cases = {
+        {"tavroOVAMI", "About tavroOVAMI", "Hide tavroOVAMI", "Quit tavroOVAMI", "About tavroOVAMI",
+         "About tavroOVAMI"},
+        {"", "About", "Hide", "Quit", "About", "About"},
+        {"   ", "About", "Hide", "Quit", "About", "About"},
+        {"Calc \t\n", "About Calc", "Hide Calc", "Quit Calc", "About Calc", "About Calc"},
+        {"R&D", "About R&D", "Hide R&D", "Quit R&D", "About RD", "About R_D"},
+        {"Tom && Jerry", "About Tom && Jerry", "Hide Tom && Jerry", "Quit Tom && Jerry",
+         "About Tom & Jerry", "About Tom & Jerry"},
+        {"my_calc", "About my_calc", "Hide my_calc", "Quit my_calc", "About my_calc",
+         "About my__calc"},
+    };
+    for (const Case& c : cases) {
+        const MenuBar bar = build_default_menu(package_named(c.name));
+        const std::vector<MenuItem>& app = bar.menus.front().children;
+        ASSERT_EQ(app.size(), 8u) << c.name;
+        EXPECT_EQ(app[0].label, c.about) << '"' << c.name << '"';
+        EXPECT_EQ(app[4].label, c.hide) << '"' << c.name << '"';
+        EXPECT_EQ(app[7].label, c.quit) << '"' << c.name << '"';
+        EXPECT_EQ(strip_access_keys(app[0].label), c.plain_about) << '"' << c.name << '"';
+        EXPECT_EQ(to_mnemonic_label(app[0].label), c.mnemonic_about) << '"' << c.name << '"';
+    }
+}
+
+TEST(AccessKeys, BothPlatformFormsOfEachLabel) {
+    struct Case {
+        std::string stored;
+        std::string plain;    // platforms without access keys
+        std::string mnemonic; // platforms with underscore mnemonics
+    };
+    const std::vector<Case> cases = {
+        {"&Copy", "Copy", "_Copy"},
+        {"Cu&t", "Cut", "Cu_t"},
+        {"&Paste", "Paste", "_Paste"},
+        {"Select &All", "Select All", "Select _All"},
+        {"&Minimize", "Minimize", "_Minimize"},
+        {"C&lose Window", "Close Window", "C_lose Window"},
+        {"Zoom", "Zoom", "Zoom"},
+        {"", "", ""},
+        {"Salt && Pepper", "Salt & Pepper", "Salt & Pepper"},
+        {"&&Copy", "&Copy", "&Copy"},
+        {"&&&Copy", "&Copy", "&_Copy"},
+        {"Copy&", "Copy", "Copy"},
+        {"snake_case", "snake_case", "snake__case"},
+        {"&_x", "_x", "__x"},
+        {"__", "__", "____"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(strip_access_keys(c.stored), c.plain) << '"' << c.stored << '"';
+        EXPECT_EQ(to_mnemonic_label(c.stored), c.mnemonic) << '"' << c.stored << '"';
+    }
+}
+
+TEST(Accelerators, ParsesModifiersInAnyOrderAndRejectsMalformedText) {
+    struct Case {
+        std::string text;
+        std::optional<Accelerator> parsed;
+    };
+    const std::vector<Case> cases = {
+        {"CmdOrCtrl+Q", Accelerator{.command_or_control = true, .key = "Q"}},
+        {"CmdOrCtrl+Shift+Z", Accelerator{.command_or_control = true, .shift = true, .key = "Z"}},
+        {"Alt+CmdOrCtrl+H", Accelerator{.command_or_control = true, .alt = true, .key = "H"}},
+        {"Ctrl+CmdOrCtrl+F", Accelerator{.command_or_control = true, .control = true, .key = "F"}},
+        {"Shift+Alt+Ctrl+F11",
+         Accelerator{.control = true, .shift = true, .alt = true, .key = "F11"}},
+        {"F11", Accelerator{.key = "F11"}},
+        {"", std::nullopt},
+        {"CmdOrCtrl+", std::nullopt},
+        {"+Q", std::nullopt},
+        {"CmdOrCtrl+CmdOrCtrl+Q", std::nullopt},
+        {"Hyper+Q", std::nullopt},
+        {"cmdorctrl+Q", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(parse_accelerator(c.text), c.parsed) << '"' << c.text << '"';
+    }
+}
+
+TEST(AboutPanel, ShowsNameAndDottedVersionAndOnlyAGivenCopyright) {
+    AppConfig config;
+    const PackageFacts package = package_named("tavroOVAMI");
+
+    const AboutOptions about = about_options(package, config);
+    EXPECT_EQ(about.name, "tavroOVAMI");
+    EXPECT_EQ(about.version, "1.5.3");
+    EXPECT_EQ(about.copyright, std::nullopt);
+
+    config.bundle.copyright = "© 2024 The maker";
+    EXPECT_EQ(about_options(package, config).copyright, "© 2024 The maker");
+}
+
+} // namespace
+} // namespace runtime
