@@ -1,0 +1,19 @@
+#pragma once
+
+#include "runtime/menu.hpp"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+namespace runtime::gtk {
+
+// Makes `bar` the application's menu bar, registers the application actions "app.about" and
+// "app.quit" and sets every entry's key. Call once from the application's "startup" handler,
+// before the window is created. The window shows the bar itself (its "show-menubar").
+void install_menu_bar(GtkApplication* app, const MenuBar& bar, const AboutOptions& about);
+
+// Registers the window actions the menu bar's entries name: closing, minimizing, zooming and
+// full screen for `window`, and the editing commands, which act on the focused field of `view`.
+void install_window_actions(GtkApplicationWindow* window, WebKitWebView* view);
+
+} // namespace runtime::gtk
