@@ -157,10 +157,10 @@ Result<void> AppBuilder::run(AppContext context) && {
     // display connection takes over when it opens.
     g_set_prgname(context.config.identifier.c_str());
     g_set_application_name(context.config.product_name.c_str());
-    gdk_set_program_class(context.config.identifier.c_str());
     if (gtk_init_check(nullptr, nullptr) == FALSE) {
         return Error{"cannot open a display: no window system is available"};
     }
+    gdk_set_program_class(context.config.identifier.c_str());
     if (context.config.windows.empty()) {
         return Error{"the configuration has no window"};
     }

@@ -150,7 +150,10 @@ gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request,
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
 WebKitSettings* page_settings() {
+    // One small page needs no GPU compositing, and the accelerated path draws nothing on
+    // displays without direct rendering (virtual and remote displays).
     return webkit_settings_new_with_settings(
+        "hardware-acceleration-policy", WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, //
         "enable-developer-extras", FALSE,                //
         "enable-tabs-to-links", TRUE,                    //
         "enable-back-forward-navigation-gestures", FALSE, //
