@@ -162,6 +162,11 @@ void on_about(GSimpleAction*, GVariant*, gpointer data) {
     if (GtkWindow* parent = gtk_application_get_active_window(target->app)) {
         gtk_window_set_transient_for(GTK_WINDOW(dialog), parent);
         gtk_window_set_destroy_with_parent(GTK_WINDOW(dialog), TRUE);
+        // The options carry no icon, so the panel shows the application's own, as a system
+        // panel would; without one GTK draws its "missing image" placeholder instead.
+        if (GdkPixbuf* icon = gtk_window_get_icon(parent)) {
+            gtk_about_dialog_set_logo(about, icon);
+        }
     }
     gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
     g_signal_connect(dialog, "response", G_CALLBACK(on_about_response), nullptr);
