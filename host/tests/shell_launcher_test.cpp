@@ -1,0 +1,154 @@
+#include "fixtures/shell_recording_program.hpp"
+#include "shell/launcher.hpp"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace services::shell {
+namespace {
+
+namespace fs = std::filesystem;
+using shell_fixture::wait_for_recording;
+using shell_fixture::write_recording_program;
+
+class Launcher : public ::testing::Test {
+  protected:
+    shell_fixture::TempFolder folder_;
+};
+
+// Every argument arrives exactly as given, one argument each: no shell ever reads them.
+TEST_F(Launcher, PassesArgumentsVerbatim) {
+    const fs::path injected = folder_.path() / "INJECTED";
+    const std::string touch = "touch " + injected.string();
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"https://example.com/"},
+        {"https://example.com/a b c"},
+        {R"(https://ab"c'd)"},
+        {"https://ab; " + touch},
+        {"https://ab$(" + touch + ")"},
+        {"https://ab`" + touch + "`"},
+        {"https://ab|" + touch + " &"},
+        {"https://ab\n" + touch},
+        {"*", "~", "$HOME", "-a", "--help"},
+        {"", "second after an empty one"},
+        {"open", "https://example.com/"},
+    };
+    int run = 0;
+    for (const std::vector<std::string>& args : cases) {
+        const fs::path program =
+            write_recording_program(folder_.path(), "opener-" + std::to_string(run++));
+        ASSERT_TRUE(launch_detached(program.string(), args).ok());
+        const auto recording = wait_for_recording(program);
+        ASSERT_TRUE(recording.has_value()) << "the program never ran";
+        EXPECT_EQ(recording->program, program.string());
+        EXPECT_EQ(recording->args, args);
+    }
+    EXPECT_FALSE(fs::exists(injected)) << "an argument was read by a shell";
+}
+
+TEST_F(Launcher, DetachesTheProgramFromUs) {
+    // An inherited descriptor without close-on-exec, at the number the program looks for.
+    const int opened = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(opened, 0);
+    const int probe = ::fcntl(opened, F_DUPFD, 50);
+    ::close(opened);
+    ASSERT_EQ(probe, 50) << "descriptor 50 is taken";
+
+    const fs::path program = write_recording_program(folder_.path(), "opener");
+    const auto launched = launch_detached(program.string(), {"https://example.com/"});
+    ::close(probe);
+    ASSERT_TRUE(launched.ok()) << launched.error().message;
+
+    const auto recording = wait_for_recording(program);
+    ASSERT_TRUE(recording.has_value()) << "the program never ran";
+    EXPECT_EQ(recording->session, recording->pid) << "not a session leader";
+    EXPECT_NE(recording->session, ::getsid(0));
+    EXPECT_EQ(recording->standard_streams,
+              (std::vector<std::string>{"/dev/null", "/dev/null", "/dev/null"}));
+    EXPECT_FALSE(recording->probe_open) << "our descriptors leaked into the program";
+}
+
+// Blocked and ignored signals survive exec; the launched program must start with neither.
+TEST_F(Launcher, ResetsSignalMaskAndDispositions) {
+    sigset_t usr1;
+    sigemptyset(&usr1);
+    sigaddset(&usr1, SIGUSR1);
+    sigset_t previous_mask;
+    ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &usr1, &previous_mask), 0);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction previous_action {};
+    ASSERT_EQ(::sigaction(SIGUSR2, &ignore, &previous_action), 0);
+
+    const fs::path program = write_recording_program(folder_.path(), "opener");
+    const auto launched = launch_detached(program.string(), {});
+
+    ::sigaction(SIGUSR2, &previous_action, nullptr);
+    ::pthread_sigmask(SIG_SETMASK, &previous_mask, nullptr);
+    ASSERT_TRUE(launched.ok()) << launched.error().message;
+
+    const auto recording = wait_for_recording(program);
+    ASSERT_TRUE(recording.has_value()) << "the program never ran";
+    const auto bit = [](int signal) { return 1ULL << (signal - 1); };
+    EXPECT_EQ(recording->blocked_signals & bit(SIGUSR1), 0U);
+    EXPECT_EQ(recording->ignored_signals & bit(SIGUSR2), 0U);
+}
+
+// The launch returns as soon as the program has started: the program here is still waiting
+// for us when it does. Afterwards no child of ours is left, not even a zombie.
+TEST_F(Launcher, NeitherWaitsForNorAdoptsTheProgram) {
+    const fs::path program =
+        write_recording_program(folder_.path(), "opener", {.probe_descriptor = 50, .gated = true});
+    ASSERT_TRUE(launch_detached(program.string(), {"https://example.com/"}).ok());
+
+    EXPECT_FALSE(fs::exists(shell_fixture::record_path(program)));
+    errno = 0;
+    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+
+    shell_fixture::release(program);
+    const auto recording = wait_for_recording(program);
+    ASSERT_TRUE(recording.has_value()) << "the program never ran";
+    EXPECT_EQ(recording->args, std::vector<std::string>{"https://example.com/"});
+}
+
+TEST_F(Launcher, ReportsWhyTheProgramDidNotStart) {
+    const fs::path plain_file = folder_.path() / "plain";
+    std::ofstream(plain_file) << "#!/bin/sh\n";
+    fs::permissions(plain_file, fs::perms::owner_read | fs::perms::owner_write);
+    const fs::path bad_interpreter = folder_.path() / "bad-interpreter";
+    std::ofstream(bad_interpreter) << "#!" << (folder_.path() / "nowhere").string() << "\n";
+    fs::permissions(bad_interpreter, fs::perms::owner_all);
+
+    struct Case {
+        std::string program;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {(folder_.path() / "missing").string(), "No such file or directory"},
+        {bad_interpreter.string(), "No such file or directory"},
+        {plain_file.string(), "Permission denied"},
+        {folder_.path().string(), "Permission denied"},
+        {"", "No such file or directory"},
+    };
+    for (const auto& [program, reason] : cases) {
+        const auto launched = launch_detached(program, {"https://example.com/"});
+        ASSERT_FALSE(launched.ok()) << program;
+        EXPECT_EQ(launched.error().message, reason) << program;
+    }
+    errno = 0;
+    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1) << "a failed launch left a child behind";
+}
+
+} // namespace
+} // namespace services::shell
