@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,8 +40,16 @@ struct CallMessage {
 // A script that settles the page's promise for `message` with `answer`.
 [[nodiscard]] std::string reply_script(const CallMessage& message, const CallAnswer& answer);
 
-// The per-run invocation key: 16 bytes from the system's entropy source, Z85-encoded.
+// The per-run invocation key: 16 bytes from the system's entropy source, Z85-encoded (20
+// characters). Aborts the process when the entropy source fails: a guessable key is worse.
 [[nodiscard]] std::string draw_invocation_key();
+
+// ZeroMQ Base-85. Only whole 4-byte groups have a Z85 form: any other length gives the empty
+// text (the key is always 16 bytes).
 [[nodiscard]] std::string z85_encode(std::span<const std::uint8_t> bytes);
+
+// JSON text that is safe to splice into a script: plain ASCII, with "<" and the line and
+// paragraph separators escaped, so no value can end a script element or a string early.
+[[nodiscard]] std::string script_json(const nlohmann::json& value);
 
 } // namespace runtime

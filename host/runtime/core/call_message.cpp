@@ -1,0 +1,71 @@
+#include "runtime/bridge.hpp"
+
+#include <limits>
+
+namespace runtime {
+
+namespace {
+
+// A callback id as the page drew it: a whole number that fits in 32 unsigned bits.
+bool read_callback_id(const nlohmann::json& message, const char* key, std::uint32_t& id) {
+    const auto found = message.find(key);
+    if (found == message.end() || !found->is_number_integer()) {
+        return false;
+    }
+    if (found->is_number_unsigned()) {
+        const auto value = found->get<std::uint64_t>();
+        if (value > std::numeric_limits<std::uint32_t>::max()) {
+            return false;
+        }
+        id = static_cast<std::uint32_t>(value);
+        return true;
+    }
+    const auto value = found->get<std::int64_t>();
+    if (value < 0 || value > std::int64_t{std::numeric_limits<std::uint32_t>::max()}) {
+        return false;
+    }
+    id = static_cast<std::uint32_t>(value);
+    return true;
+}
+
+} // namespace
+
+Result<CallMessage> parse_call_message(std::string_view text) {
+    nlohmann::json message = nlohmann::json::parse(text, nullptr, false);
+    if (message.is_discarded()) {
+        return Error{"page call message is not JSON"};
+    }
+    if (!message.is_object()) {
+        return Error{"page call message is not a JSON object"};
+    }
+
+    CallMessage call;
+    const auto command = message.find("cmd");
+    if (command == message.end() || !command->is_string()) {
+        return Error{"page call message has no command name"};
+    }
+    call.command = command->get<std::string>();
+    if (!read_callback_id(message, "callback", call.callback) ||
+        !read_callback_id(message, "error", call.error)) {
+        return Error{"page call message for " + call.command + " has no valid callback ids"};
+    }
+
+    if (auto payload = message.find("payload"); payload != message.end()) {
+        call.payload = std::move(*payload);
+    } else {
+        call.payload = nlohmann::json::object();
+    }
+    // A missing or malformed key stays empty, and the dispatcher drops the call for it.
+    if (const auto key = message.find("__invokeKey"); key != message.end() && key->is_string()) {
+        call.invoke_key = key->get<std::string>();
+    }
+    return call;
+}
+
+std::string reply_script(const CallMessage& message, const CallAnswer& answer) {
+    const std::uint32_t id = answer.ok ? message.callback : message.error;
+    return "window.__HOST_INTERNALS__.runCallback(" + std::to_string(id) + ", " +
+           script_json(answer.value) + ");";
+}
+
+} // namespace runtime
