@@ -7,12 +7,12 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace runtime {
 
@@ -70,6 +70,13 @@ struct Capability {
     std::vector<std::string> webviews;
     std::vector<std::string> permissions;
 };
+
+// A window or web-view label against a glob pattern (fnmatch(3) rules).
+[[nodiscard]] bool label_matches(std::string_view pattern, std::string_view label);
+
+// A remote page address against a grant's address pattern. Supported: exact addresses and "*",
+// which stands for any run of characters; every other character is literal.
+[[nodiscard]] bool address_matches(std::string_view pattern, std::string_view address);
 
 // The grant table that the capabilities resolve to against the catalogue.
 [[nodiscard]] Result<GrantTable> resolve_capabilities(const PermissionCatalogue& catalogue,
