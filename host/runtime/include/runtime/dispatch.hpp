@@ -4,9 +4,16 @@
 #include "runtime/permissions.hpp"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace runtime {
+
+// Local when `url` has the scheme, host and port of `page_origin` ("apphost://localhost").
+[[nodiscard]] CallOrigin call_origin(std::string_view url, std::string_view page_origin);
+
+// Compares two keys in time that does not depend on where they differ.
+[[nodiscard]] bool keys_match(std::string_view expected, std::string_view given);
 
 // Admits page calls and hands them to the services. Runs on the UI thread.
 class CallDispatcher {

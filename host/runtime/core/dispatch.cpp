@@ -1,0 +1,100 @@
+#include "runtime/dispatch.hpp"
+
+#include "runtime/page_address.hpp"
+
+#include <algorithm>
+#include <iostream>
+
+namespace runtime {
+
+namespace {
+
+constexpr std::string_view service_prefix = "plugin:";
+
+struct ServiceCommand {
+    std::string_view service;
+    std::string_view command;
+};
+
+// "plugin:shell|open" → shell, open; "plugin:shell" → shell and an empty command.
+ServiceCommand split_service_command(std::string_view name) {
+    name.remove_prefix(service_prefix.size());
+    const auto bar = name.find('|');
+    if (bar == std::string_view::npos) {
+        return {name, {}};
+    }
+    std::string_view command = name.substr(bar + 1);
+    return {name.substr(0, bar), command.substr(0, command.find('|'))};
+}
+
+void answer(HostCall& call, CallAnswer reply) {
+    if (call.reply) {
+        call.reply(std::move(reply));
+    }
+}
+
+} // namespace
+
+CallOrigin call_origin(std::string_view url, std::string_view page_origin) {
+    const std::string own = origin_of(page_origin);
+    if (own != "null" && origin_of(url) == own) {
+        return CallOrigin::local();
+    }
+    return CallOrigin::remote(std::string(url));
+}
+
+bool keys_match(std::string_view expected, std::string_view given) {
+    if (expected.size() != given.size()) {
+        return false;
+    }
+    unsigned char difference = 0;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        difference |= static_cast<unsigned char>(expected[i] ^ given[i]);
+    }
+    return difference == 0;
+}
+
+CallDispatcher::CallDispatcher(const PermissionAuthority& authority, std::string page_origin,
+                               std::string invoke_key, std::vector<Service*> services)
+    : authority_(authority), page_origin_(std::move(page_origin)),
+      invoke_key_(std::move(invoke_key)), services_(std::move(services)) {}
+
+void CallDispatcher::dispatch(HostCall call) const {
+    const CallOrigin origin = call_origin(call.url, page_origin_);
+
+    // An empty run key would admit every call that carries none, so it admits nothing.
+    if (invoke_key_.empty() || !keys_match(invoke_key_, call.invoke_key)) {
+        std::cerr << "dropped a page call with a wrong invocation key\n";
+        return;
+    }
+
+    const bool allowed =
+        authority_.check_access(call.command, call.window_label, call.webview_label, origin)
+            .has_value();
+
+    if (!call.command.starts_with(service_prefix)) {
+        if (authority_.grants().app_commands && !allowed) {
+            answer(call, CallAnswer::failure("Command " + call.command + " not allowed by ACL"));
+            return;
+        }
+        // The application registers no commands of its own.
+        answer(call, CallAnswer::failure("Command " + call.command + " not found"));
+        return;
+    }
+
+    if (!allowed) {
+        answer(call, CallAnswer::failure("Command " + call.command + " not allowed by ACL"));
+        return;
+    }
+
+    const ServiceCommand target = split_service_command(call.command);
+    const std::string command(target.command);
+    const auto service = std::find_if(services_.begin(), services_.end(), [&](Service* candidate) {
+        return candidate != nullptr && candidate->name() == target.service;
+    });
+    if (service == services_.end() || !(*service)->handle(command, call)) {
+        answer(call, CallAnswer::failure("Command " + command + " not found"));
+    }
+}
+
+} // namespace runtime
