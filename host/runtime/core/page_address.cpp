@@ -18,9 +18,10 @@ std::string origin_of(std::string_view address) {
     if (!url || url->host.empty() || url->scheme == "data") {
         return "null";
     }
-    std::string origin = url->scheme + "://" + url->host;
+    std::string origin = url->scheme;
+    origin.append("://").append(url->host);
     if (url->port) {
-        origin += ":" + std::to_string(*url->port);
+        origin.append(":").append(std::to_string(*url->port));
     }
     return origin;
 }
