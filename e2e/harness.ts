@@ -137,7 +137,8 @@ export async function windowsTitled(title: string): Promise<{ width: number; hei
   const windows: { width: number; height: number }[] = [];
   for (const line of stdout.split('\n')) {
     const match = /^\s*0x[0-9a-f]+ "(.*)": \(.*\)\s+(\d+)x(\d+)\+/.exec(line);
-    if (match && match[1] === title) {
+    // GTK also names its small, never-mapped client leader window after the application.
+    if (match && match[1] === title && Number(match[2]) > 10) {
       windows.push({ width: Number(match[2]), height: Number(match[3]) });
     }
   }
