@@ -39,7 +39,7 @@ TEST(ParseUrl, SplitsAbsoluteAddresses) {
     EXPECT_EQ(url->host, "localhost");
     EXPECT_EQ(url->port, 5173);
     EXPECT_EQ(url->path, "/x?y#z");
-    for (const char* bad : {"", "localhost:99999", "://x", "http://host:70000/", "http:///x"}) {
+    for (const char* bad : {"", "1http://x", "://x", "http://host:70000/", "http:///x"}) {
         EXPECT_FALSE(runtime::parse_url(bad).ok()) << bad;
     }
 }
