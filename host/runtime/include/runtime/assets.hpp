@@ -70,6 +70,10 @@ struct PageResponse {
     std::vector<std::uint8_t> body;
 };
 
+// The requested path of a page address: cut at the first "?" or "#", with the origin removed
+// from the front. An address outside the origin gives the empty path (the entry document).
+[[nodiscard]] std::string_view request_path(std::string_view url, std::string_view origin);
+
 // Answers one request on the page scheme. `origin` is the page origin ("apphost://localhost").
 [[nodiscard]] PageResponse serve_page_request(const AssetTable& table, std::string_view origin,
                                               const PageRequest& request);

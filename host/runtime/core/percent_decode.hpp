@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace runtime {
+
+// Replaces every "%" followed by two hexadecimal digits with the byte they name. A "%" without
+// two such digits stays as it is. The result is raw bytes, not necessarily valid UTF-8.
+[[nodiscard]] std::string percent_decode(std::string_view text);
+
+} // namespace runtime
