@@ -23,7 +23,7 @@ page: bootstrap
 
 build: page
 	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release $(CMAKE_SETTINGS) -DHOST_TESTS=ON
-	cmake --build build/release -j $(JOBS)
+	cmake --build build/release -j $(JOBS) --target tavroOVAMI
 
 run: build
 	build/release/tavroOVAMI
@@ -34,6 +34,7 @@ automation: page
 	cmake --build build/automation -j $(JOBS) --target tavroOVAMI
 
 test-unit: build
+	cmake --build build/release -j $(JOBS)
 	cd build/release && ctest --output-on-failure -j $(JOBS)
 
 test-page: bootstrap
