@@ -1,6 +1,8 @@
 #include "runtime/bridge.hpp"
 
+#include <cstddef>
 #include <limits>
+#include <string>
 
 namespace runtime {
 
@@ -28,9 +30,45 @@ bool read_callback_id(const nlohmann::json& message, const char* key, std::uint3
     return true;
 }
 
+// Whether the text opens more than `limit` arrays or objects at once. Brackets inside strings
+// are text; anything that is not JSON fails the parse that follows, so it is not checked here.
+// The JSON reader is not recursive, but it builds every level: a few megabytes of "[" would
+// cost the UI thread seconds and hundreds of megabytes before any check could refuse them.
+bool nested_deeper_than(std::string_view text, std::size_t limit) {
+    std::size_t depth = 0;
+    bool in_string = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (in_string) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                in_string = false;
+            }
+            continue;
+        }
+        if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) {
+                return true;
+            }
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 Result<CallMessage> parse_call_message(std::string_view text) {
+    if (nested_deeper_than(text, max_call_message_depth)) {
+        return Error{"page call message is nested more than " +
+                     std::to_string(max_call_message_depth) + " levels deep"};
+    }
     nlohmann::json message = nlohmann::json::parse(text, nullptr, false);
     if (message.is_discarded()) {
         return Error{"page call message is not JSON"};

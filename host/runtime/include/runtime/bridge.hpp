@@ -4,6 +4,7 @@
 #include "runtime/result.hpp"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -34,7 +35,12 @@ struct CallMessage {
     std::string invoke_key;
 };
 
-// Reads the text the bridge posted; an error when it is not a call message.
+// The deepest nesting of arrays and objects a call message may have, the message itself
+// counting as the first level. Calls need three or four.
+inline constexpr std::size_t max_call_message_depth = 128;
+
+// Reads the text the bridge posted; an error when it is not a call message or is nested
+// deeper than max_call_message_depth.
 [[nodiscard]] Result<CallMessage> parse_call_message(std::string_view text);
 
 // A script that settles the page's promise for `message` with `answer`.
