@@ -11,7 +11,7 @@ CMAKE_SETTINGS = -DMAKER_DOMAIN=$(MAKER_DOMAIN) -DAPP_IDENTIFIER=$(APP_IDENTIFIE
 XVFB = xvfb-run -a -s "-screen 0 1280x1024x24"
 
 .PHONY: all bootstrap page build run automation test test-unit test-page test-e2e test-install package screenshot \
-        format clean
+        bench format clean
 
 all: build
 
@@ -58,6 +58,20 @@ package: page
 
 screenshot: build
 	scripts/screenshot build/release/tavroOVAMI build/screenshot.png
+
+# Benchmarks against a bare web view window; they report figures and never fail on them.
+# The bench page goes to its own folder so that dist/ stays the page of the other builds.
+BENCH_DIST = $(CURDIR)/build/bench/dist
+BENCH_ROUNDS ?= 10
+bench: page
+	$(MAKE) automation HOST_OPENER=$(CURDIR)/e2e/fixtures/recording-opener
+	MAKER_DOMAIN=$(MAKER_DOMAIN) PAGE_BENCH=1 npx vite build page --outDir $(BENCH_DIST) --logLevel warn
+	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release $(CMAKE_SETTINGS) -DHOST_TESTS=OFF \
+	  -DHOST_BENCH=ON -DHOST_BENCH_LINGER_MS=5000 -DHOST_BENCHMARKS=ON -DPAGE_DIST=$(BENCH_DIST)
+	cmake --build build/bench -j $(JOBS) --target tavroOVAMI bench_baseline serve_page_bench
+	npx tsc --noEmit -p bench/tsconfig.json
+	npx vitest run --config bench/vitest.config.ts
+	$(XVFB) npx vite-node bench/run.ts -- --rounds $(BENCH_ROUNDS)
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.hpp')

@@ -10,12 +10,11 @@
 #include "web_view.hpp"
 #include "window.hpp"
 
-#include <gtk/gtk.h>
-#include <webkit2/webkit2.h>
-
 #include <cstdio>
 #include <cstdlib>
+#include <gtk/gtk.h>
 #include <memory>
+#include <webkit2/webkit2.h>
 
 namespace runtime {
 
@@ -91,8 +90,19 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 #endif
 
 #if HOST_BENCH
-void on_bench_ready(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer data) {
+gboolean quit_application(gpointer data) {
     g_application_quit(G_APPLICATION(static_cast<Application*>(data)->gtk_application.get()));
+    return G_SOURCE_REMOVE;
+}
+
+// The benchmark reads the moment of the first frame from standard output, in the monotonic clock
+// it started the program by, then reads memory and idle use while the program lingers.
+void on_bench_ready(WebKitUserContentManager* content, WebKitJavascriptResult*, gpointer data) {
+    // Only the first frame counts; a later message would come from a reload.
+    g_signal_handlers_disconnect_by_func(content, reinterpret_cast<gpointer>(on_bench_ready), data);
+    std::printf("first-frame %" G_GINT64_FORMAT "\n", g_get_monotonic_time());
+    std::fflush(stdout);
+    g_timeout_add(HOST_BENCH_LINGER_MS, quit_application, data);
 }
 #endif
 
@@ -120,8 +130,8 @@ void open_window(Application& app, const WindowSettings& settings) {
 #endif
     webkit_web_view_load_uri(view, address.c_str());
 
-    GtkApplicationWindow* window = create_window(app.gtk_application.get(), settings,
-                                                 app.context.default_window_icon, view);
+    GtkApplicationWindow* window =
+        create_window(app.gtk_application.get(), settings, app.context.default_window_icon, view);
     install_window_actions(window, view);
     if (app.main_view == nullptr) {
         app.main_view = view;

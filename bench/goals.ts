@@ -1,0 +1,70 @@
+// The figures the calculator aims for. They are reported, never enforced: a benchmark on a
+// shared machine is evidence, not a verdict.
+
+export interface Figures {
+  firstFrameMs?: { calculator: number; baseline: number };
+  memoryMiB?: { calculator: number; baseline: number };
+  strippedBytes?: number;
+  scriptAndStylesheetBrotliBytes?: number;
+  keystrokeToTextMs?: number;
+  idleTicks?: number;
+}
+
+export interface GoalCheck {
+  goal: string;
+  value: string;
+  met: boolean;
+}
+
+const KIB = 1024;
+const MIB = 1024 * 1024;
+
+export function checkGoals(figures: Figures): GoalCheck[] {
+  const checks: GoalCheck[] = [];
+  const { firstFrameMs, memoryMiB } = figures;
+  if (firstFrameMs) {
+    const ratio = firstFrameMs.calculator / firstFrameMs.baseline;
+    checks.push({
+      goal: 'start to first frame ≤ 1.10 × baseline',
+      value: `${ratio.toFixed(2)} ×`,
+      met: ratio <= 1.1,
+    });
+  }
+  if (memoryMiB) {
+    const extra = memoryMiB.calculator - memoryMiB.baseline;
+    checks.push({
+      goal: 'total memory ≤ baseline + 8 MiB',
+      value: `${extra >= 0 ? '+' : ''}${extra.toFixed(1)} MiB`,
+      met: extra <= 8,
+    });
+  }
+  if (figures.strippedBytes !== undefined) {
+    checks.push({
+      goal: 'stripped executable ≤ 1 MiB',
+      value: `${(figures.strippedBytes / MIB).toFixed(2)} MiB`,
+      met: figures.strippedBytes <= MIB,
+    });
+  }
+  if (figures.scriptAndStylesheetBrotliBytes !== undefined) {
+    checks.push({
+      goal: 'page script + stylesheet ≤ 25 KiB Brotli',
+      value: `${(figures.scriptAndStylesheetBrotliBytes / KIB).toFixed(1)} KiB`,
+      met: figures.scriptAndStylesheetBrotliBytes <= 25 * KIB,
+    });
+  }
+  if (figures.keystrokeToTextMs !== undefined) {
+    checks.push({
+      goal: 'keystroke to result ≤ 16 ms',
+      value: `${figures.keystrokeToTextMs.toFixed(1)} ms`,
+      met: figures.keystrokeToTextMs <= 16,
+    });
+  }
+  if (figures.idleTicks !== undefined) {
+    checks.push({
+      goal: 'no CPU while idle',
+      value: `${figures.idleTicks} ticks`,
+      met: figures.idleTicks === 0,
+    });
+  }
+  return checks;
+}

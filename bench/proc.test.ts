@@ -1,0 +1,96 @@
+import { describe, expect, it } from 'vitest';
+import { descendants, parseRollup, parseStat, ticksBetween, type ProcessStat } from './proc';
+
+// The fields after the name: state ppid pgrp session tty tpgid flags minflt cminflt majflt
+// cmajflt utime stime cutime cstime ...
+const statLine = (pid: number, name: string, parent: number, utime: number, stime: number) =>
+  `${pid} (${name}) S ${parent} ${pid} ${pid} 0 -1 4194560 120 0 0 0 ${utime} ${stime} 7 9 20 0`;
+
+describe('parseStat', () => {
+  it.each([
+    ['a plain name', statLine(42, 'tavroOVAMI', 1, 30, 12), 'tavroOVAMI', 1, 42],
+    ['a name with spaces', statLine(43, 'Web Content', 42, 5, 6), 'Web Content', 42, 11],
+    ['a name with parentheses', statLine(44, 'a) S 9 (b', 42, 1, 2), 'a) S 9 (b', 42, 3],
+  ])('reads pid, parent and own CPU ticks from %s', (_, line, name, parent, ticks) => {
+    const stat = parseStat(line);
+    expect(stat).toEqual({ pid: Number(line.split(' ')[0]), name, parent, cpuTicks: ticks });
+  });
+
+  it.each([
+    ['an empty line', ''],
+    ['a line without a name', '42 S 1 2 3'],
+    ['a cut-off line', '42 (x) S 1 42'],
+  ])('gives null for %s', (_, line) => {
+    expect(parseStat(line)).toBeNull();
+  });
+});
+
+describe('descendants', () => {
+  const process = (pid: number, parent: number): ProcessStat => ({
+    pid,
+    name: `p${pid}`,
+    parent,
+    cpuTicks: 0,
+  });
+  const table = [
+    process(1, 0),
+    process(10, 1), // the program
+    process(11, 10), // web process
+    process(12, 10), // network process
+    process(13, 11), // started by the web process
+    process(20, 1), // an unrelated program
+    process(21, 20),
+  ];
+
+  it('gives the root and everything below it, and nothing beside it', () => {
+    expect(descendants(10, table).map((entry) => entry.pid)).toEqual([10, 11, 12, 13]);
+  });
+
+  it('gives nothing when the root has ended', () => {
+    expect(descendants(99, table)).toEqual([]);
+  });
+
+  it('ends on a parent loop instead of running forever', () => {
+    expect(descendants(1, [process(1, 2), process(2, 1)]).map((entry) => entry.pid)).toEqual([
+      1, 2,
+    ]);
+  });
+});
+
+describe('parseRollup', () => {
+  const rollup = [
+    '55770fd5f000-7ffc999fc000 ---p 00000000 00:00 0                          [rollup]',
+    'Rss:               146180 kB',
+    'Pss:                53520 kB',
+    'Pss_Dirty:          30000 kB',
+    'Shared_Clean:      100000 kB',
+    'Private_Clean:       4096 kB',
+    'Private_Dirty:      34000 kB',
+    'SwapPss:                0 kB',
+  ].join('\n');
+
+  it('reads PSS, private (clean plus dirty) and resident memory, not the look-alike fields', () => {
+    expect(parseRollup(rollup)).toEqual({ pssKiB: 53520, privateKiB: 38096, rssKiB: 146180 });
+  });
+
+  it('gives null when a figure is missing', () => {
+    expect(parseRollup(rollup.replace(/^Private_Dirty:.*$/m, ''))).toBeNull();
+  });
+});
+
+describe('ticksBetween', () => {
+  const reading = (...entries: [number, number][]) =>
+    new Map(
+      entries.map(([pid, ticks]) => [pid, { pid, name: `p${pid}`, parent: 1, cpuTicks: ticks }]),
+    );
+
+  it('counts each process from its first reading, and a new one from zero', () => {
+    const before = reading([10, 100], [11, 50], [12, 7]);
+    const after = reading([10, 103], [11, 50], [13, 4]);
+    expect(ticksBetween(before, after)).toEqual([
+      { pid: 10, name: 'p10', ticks: 3 },
+      { pid: 11, name: 'p11', ticks: 0 },
+      { pid: 13, name: 'p13', ticks: 4 },
+    ]);
+  });
+});

@@ -1,0 +1,158 @@
+// What a running program costs, read from /proc: the processes it started, their memory and
+// their CPU time. WebKit runs the page in helper processes (web, network, and any it adds later),
+// so every figure covers the whole tree below the program, not the program alone.
+
+import { readdirSync, readFileSync } from 'node:fs';
+
+export interface ProcessStat {
+  pid: number;
+  name: string;
+  parent: number;
+  /** User plus system CPU time in clock ticks. */
+  cpuTicks: number;
+}
+
+/**
+ * One line of /proc/<pid>/stat. The name sits in parentheses and may itself hold spaces and
+ * parentheses, so the fields after it are counted from the last ")".
+ */
+export function parseStat(line: string): ProcessStat | null {
+  const open = line.indexOf('(');
+  const close = line.lastIndexOf(')');
+  if (open < 0 || close < open) return null;
+  const pid = Number(line.slice(0, open).trim());
+  // After the name: state, ppid, pgrp, session, tty_nr, tpgid, flags, minflt, cminflt, majflt,
+  // cmajflt, utime, stime, ...
+  const rest = line
+    .slice(close + 1)
+    .trim()
+    .split(/\s+/);
+  const parent = Number(rest[1]);
+  const utime = Number(rest[11]);
+  const stime = Number(rest[12]);
+  if (![pid, parent, utime, stime].every(Number.isInteger)) return null;
+  return { pid, name: line.slice(open + 1, close), parent, cpuTicks: utime + stime };
+}
+
+/** The root and every process below it, parents before children. */
+export function descendants(root: number, processes: readonly ProcessStat[]): ProcessStat[] {
+  const children = new Map<number, ProcessStat[]>();
+  for (const process of processes) {
+    const siblings = children.get(process.parent) ?? [];
+    siblings.push(process);
+    children.set(process.parent, siblings);
+  }
+  const tree: ProcessStat[] = [];
+  const rootStat = processes.find((process) => process.pid === root);
+  if (!rootStat) return tree;
+  const queue = [rootStat];
+  const seen = new Set<number>();
+  while (queue.length > 0) {
+    const next = queue.shift()!;
+    if (seen.has(next.pid)) continue;
+    seen.add(next.pid);
+    tree.push(next);
+    queue.push(...(children.get(next.pid) ?? []));
+  }
+  return tree;
+}
+
+export interface MemoryUse {
+  /** Proportional set size: shared pages split evenly among the processes that map them. */
+  pssKiB: number;
+  /** Pages no other process maps: the part that is this program's alone. */
+  privateKiB: number;
+  rssKiB: number;
+}
+
+/** The figures of /proc/<pid>/smaps_rollup in KiB, or null when it has none. */
+export function parseRollup(smapsRollup: string): MemoryUse | null {
+  const field = (name: string) => {
+    const match = new RegExp(`^${name}:\\s+(\\d+) kB$`, 'm').exec(smapsRollup);
+    return match ? Number(match[1]) : null;
+  };
+  const [pss, privateClean, privateDirty, rss] = [
+    'Pss',
+    'Private_Clean',
+    'Private_Dirty',
+    'Rss',
+  ].map(field);
+  if (pss == null || privateClean == null || privateDirty == null || rss == null) return null;
+  return { pssKiB: pss, privateKiB: privateClean + privateDirty, rssKiB: rss };
+}
+
+function readOrNull(path: string): string | null {
+  try {
+    return readFileSync(path, 'utf8');
+  } catch {
+    // The process ended between listing and reading.
+    return null;
+  }
+}
+
+export function allProcesses(): ProcessStat[] {
+  const processes: ProcessStat[] = [];
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    const line = readOrNull(`/proc/${entry}/stat`);
+    const stat = line === null ? null : parseStat(line);
+    if (stat) processes.push(stat);
+  }
+  return processes;
+}
+
+export function processTree(root: number): ProcessStat[] {
+  return descendants(root, allProcesses());
+}
+
+export interface TreeMemory extends MemoryUse {
+  byProcess: ({ name: string } & MemoryUse)[];
+}
+
+/**
+ * Memory summed over the tree. PSS counts a shared library once in all, split among those that
+ * map it; on a machine where other programs map the same libraries it shrinks, so the private
+ * figure, which they cannot move, stands beside it.
+ */
+export function treeMemory(root: number): TreeMemory {
+  const byProcess: ({ name: string } & MemoryUse)[] = [];
+  for (const process of processTree(root)) {
+    const rollup = readOrNull(`/proc/${process.pid}/smaps_rollup`);
+    const use = rollup === null ? null : parseRollup(rollup);
+    if (use) byProcess.push({ name: process.pid === root ? 'host' : process.name, ...use });
+  }
+  const sum = (pick: (use: MemoryUse) => number) =>
+    byProcess.reduce((total, entry) => total + pick(entry), 0);
+  return {
+    pssKiB: sum((use) => use.pssKiB),
+    privateKiB: sum((use) => use.privateKiB),
+    rssKiB: sum((use) => use.rssKiB),
+    byProcess,
+  };
+}
+
+/** CPU ticks per process of the tree, keyed by pid, so two readings can be compared. */
+export function treeCpuTicks(root: number): Map<number, ProcessStat> {
+  return new Map(processTree(root).map((process) => [process.pid, process]));
+}
+
+export interface ProcessTicks {
+  pid: number;
+  name: string;
+  ticks: number;
+}
+
+/**
+ * CPU ticks each process used between two readings of the same tree. A process that started in
+ * between counts from zero; one that ended in between took its last ticks with it and is absent.
+ */
+export function ticksBetween(
+  before: ReadonlyMap<number, ProcessStat>,
+  after: ReadonlyMap<number, ProcessStat>,
+): ProcessTicks[] {
+  return [...after.values()].map((process) => ({
+    pid: process.pid,
+    name: process.name,
+    ticks: process.cpuTicks - (before.get(process.pid)?.cpuTicks ?? 0),
+  }));
+}
