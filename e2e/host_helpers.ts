@@ -1,0 +1,232 @@
+import { spawn } from 'node:child_process';
+import { existsSync, readFileSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { join, resolve } from 'node:path';
+import { afterEach, expect } from 'vitest';
+import { Builder, Capabilities, type Locator, type WebDriver } from 'selenium-webdriver';
+import {
+  newDataHome,
+  openerLaunches,
+  removeDataHome,
+  startApp,
+  waitFor,
+  type AppOptions,
+  type AppSession,
+} from './harness';
+
+/** The page's address and origin: the host serves it from its own scheme. */
+export const PAGE_ORIGIN = 'apphost://localhost';
+
+/**
+ * Starts program sessions for the tests of one file and quits every one of them after each
+ * test, whether the test passed or not.
+ */
+export function sessionStarter(): (options?: AppOptions) => Promise<AppSession> {
+  const sessions: AppSession[] = [];
+  afterEach(async () => {
+    await Promise.all(sessions.splice(0).map((session) => session.quit()));
+  });
+  return async (options) => {
+    const app = await startApp(options);
+    sessions.push(app);
+    return app;
+  };
+}
+
+/**
+ * Runs `body` as the body of an async function in the current frame of the page; its
+ * arguments are `args`. Returns what the function returns, or throws what it throws.
+ */
+export async function inPage<T>(driver: WebDriver, body: string, ...args: unknown[]): Promise<T> {
+  const outcome = (await driver.executeAsyncScript(
+    `const done = arguments[arguments.length - 1];
+     const given = Array.prototype.slice.call(arguments, 0, -1);
+     (async (args) => { ${body} })(given).then(
+       (value) => done({ value: value === undefined ? null : value }),
+       (error) => done({ error: String((error && error.stack) || error) }));`,
+    ...args,
+  )) as { value?: T; error?: string };
+  if (outcome.error !== undefined) throw new Error(`the page script failed: ${outcome.error}`);
+  return outcome.value as T;
+}
+
+/** How the promise of one page call ended. */
+export type CallOutcome = { resolved: unknown } | { rejected: unknown };
+
+/** Calls `invoke` of the page's bridge and reports how its promise settled. */
+export function invokeFromPage(
+  driver: WebDriver,
+  command: string,
+  args?: Record<string, unknown>,
+): Promise<CallOutcome> {
+  return inPage<CallOutcome>(
+    driver,
+    `const [command, callArgs] = args;
+     return window.__HOST_INTERNALS__.invoke(command, callArgs ?? undefined).then(
+       (value) => ({ resolved: value }),
+       (reason) => ({ rejected: reason }));`,
+    command,
+    args ?? null,
+  );
+}
+
+const SENTINEL_PREFIX = 'https://sentinel.invalid/';
+let sentinels = 0;
+
+/**
+ * The launches recorded once everything the page sent before has been handled, without the
+ * marker launch this adds. Page messages reach the host in order, so when a last open call of
+ * our own has been launched, every earlier call and navigation has been judged; a short grace
+ * period lets a launch that was started just before it finish writing its record.
+ */
+export async function settledLaunches(app: AppSession): Promise<string[][]> {
+  const sentinel = `${SENTINEL_PREFIX}${++sentinels}`;
+  await app.driver.switchTo().defaultContent();
+  expect(await invokeFromPage(app.driver, 'plugin:shell|open', { path: sentinel })).toEqual({
+    resolved: null,
+  });
+  await waitFor(`the launch of ${sentinel}`, () =>
+    openerLaunches(app).some((launch) => launch[0] === sentinel) ? true : undefined,
+  );
+  await pause(500);
+  return openerLaunches(app).filter((launch) => !launch[0]?.startsWith(SENTINEL_PREFIX));
+}
+
+export function pause(ms: number): Promise<void> {
+  return new Promise((done) => setTimeout(done, ms));
+}
+
+/** Leaves a mark on the page's window object; a new document has no mark. */
+export async function markPage(driver: WebDriver): Promise<string> {
+  const mark = `mark-${Date.now()}-${Math.random()}`;
+  await driver.executeScript('window.__e2eMark = arguments[0];', mark);
+  return mark;
+}
+
+/** Where the top frame is and which mark its window carries. */
+export async function pageState(driver: WebDriver): Promise<{ href: string; mark: string | null }> {
+  await driver.switchTo().defaultContent();
+  return (await driver.executeScript(
+    'return { href: location.href, mark: window.__e2eMark ?? null };',
+  )) as { href: string; mark: string | null };
+}
+
+/**
+ * Puts `html` into a layer of its own in the middle of the page, above the calculator, so that
+ * its elements can be clicked like the page's own.
+ */
+export async function addToPage(driver: WebDriver, html: string): Promise<void> {
+  await driver.executeScript(
+    `const layer = document.createElement('div');
+     layer.style.cssText =
+       'position:fixed;left:50px;top:150px;z-index:2147483647;background:#fff;padding:8px';
+     layer.innerHTML = arguments[0];
+     document.body.appendChild(layer);`,
+    html,
+  );
+}
+
+/** Clicks an element as the user would, once it is there and can take a click. */
+export async function clickWhenReady(driver: WebDriver, locator: Locator): Promise<void> {
+  await waitFor('a clickable element', async () => {
+    await (await driver.findElement(locator)).click();
+    return true;
+  });
+}
+
+/** The product page address that the maker link opens, for the maker domain it names. */
+export function productPageAddress(makerDomain: string): string {
+  return `https://${makerDomain}/tavroovami?utm_source=tavroovami&utm_medium=app`;
+}
+
+async function freePort(): Promise<number> {
+  return new Promise((done, fail) => {
+    const server = createServer();
+    server.once('error', fail);
+    server.listen(0, '127.0.0.1', () => {
+      const address = server.address();
+      const port = typeof address === 'object' && address ? address.port : 0;
+      server.close(() => done(port));
+    });
+  });
+}
+
+const repository = resolve(import.meta.dirname, '..');
+export const releaseBinary = join(repository, 'build/release/tavroOVAMI');
+const recordPid = join(repository, 'e2e/fixtures/record-pid');
+
+/** What became of one attempt to drive a build through WebKitWebDriver. */
+export interface AutomationAttempt {
+  sessionCreated: boolean;
+  /** The driver's refusal, when no session was created. */
+  refusal: string | null;
+  /** Whether the program itself was started for the attempt. */
+  programStarted: boolean;
+}
+
+function isRunning(pid: number): boolean {
+  try {
+    process.kill(pid, 0);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+/**
+ * Asks WebKitWebDriver for a session of `binary` and ends everything the attempt started: the
+ * session, the driver and the program (which the driver leaves running when no session forms).
+ */
+export async function attemptAutomation(binary: string): Promise<AutomationAttempt> {
+  const dataHome = newDataHome();
+  const pidFile = join(dataHome, 'program.pid');
+  const port = await freePort();
+  const server = spawn('WebKitWebDriver', [`--port=${port}`], {
+    env: {
+      ...process.env,
+      XDG_DATA_HOME: join(dataHome, 'data'),
+      XDG_CACHE_HOME: join(dataHome, 'cache'),
+      XDG_CONFIG_HOME: join(dataHome, 'config'),
+      APP_UNDER_TEST: binary,
+      APP_PID_FILE: pidFile,
+      OPENER_LOG: join(dataHome, 'opener.log'),
+    },
+    stdio: 'ignore',
+  });
+  const programPid = () => (existsSync(pidFile) ? Number(readFileSync(pidFile, 'utf8')) : null);
+  try {
+    await waitFor('the WebDriver server', async () => {
+      const response = await fetch(`http://127.0.0.1:${port}/status`);
+      return response.ok ? true : undefined;
+    });
+    const capabilities = new Capabilities({
+      browserName: 'tavroOVAMI',
+      'webkitgtk:browserOptions': { binary: recordPid, args: [] },
+    });
+    let driver: WebDriver | null = null;
+    let refusal: string | null = null;
+    try {
+      driver = await new Builder()
+        .usingServer(`http://127.0.0.1:${port}`)
+        .withCapabilities(capabilities)
+        .build();
+    } catch (error) {
+      refusal = String(error);
+    }
+    const programStarted =
+      (await waitFor('the program to start', () => programPid() ?? undefined).catch(() => null)) !==
+      null;
+    if (driver) await driver.quit().catch(() => undefined);
+    return { sessionCreated: driver !== null, refusal, programStarted };
+  } finally {
+    server.kill();
+    const pid = programPid();
+    if (pid !== null && isRunning(pid)) {
+      process.kill(pid, 'SIGTERM');
+      await waitFor('the program to end', () => (isRunning(pid) ? undefined : true)).catch(() =>
+        process.kill(pid, 'SIGKILL'),
+      );
+    }
+    removeDataHome(dataHome);
+  }
+}
