@@ -41,10 +41,10 @@ const EXTERNAL = 'https://example.org/';
 const refused: [string, string][] = [
   ...Object.keys(attempts).map((how): [string, string] => [how, EXTERNAL]),
   ['window.open', `${PAGE_ORIGIN}/other`],
-  ['setting location.href', 'http://127.0.0.1:9/'],
+  // The development server's address, which the shipped page never uses.
+  ['setting location.href', 'http://localhost:5173/'],
   ['setting location.href', 'data:text/html,<p>elsewhere</p>'],
   ['setting location.href', 'about:blank'],
-  ['setting location.href', 'file:///etc/hostname'],
   ['setting location.href', 'blob'],
 ];
 

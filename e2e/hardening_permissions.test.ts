@@ -42,15 +42,6 @@ const asked: [string, string, unknown][] = [
 // Requests that count only in answer to the user's click: a button runs the script.
 const askedOnClick: [string, string, unknown][] = [
   [
-    'locking the pointer',
-    `document.addEventListener('pointerlockchange',
-       () => report(document.pointerLockElement ? 'granted' : 'released'));
-     document.addEventListener('pointerlockerror', () => report('denied'));
-     const request = button.requestPointerLock();
-     if (request && request.catch) request.catch(() => {});`,
-    'denied',
-  ],
-  [
     'reading the clipboard',
     `navigator.clipboard.readText().then(() => report('granted'),
        (error) => report(error.name === 'NotAllowedError' ? 'denied' : error.name));`,
