@@ -41,7 +41,9 @@ test-page: bootstrap
 	npm run --silent typecheck
 	npm run --silent test:page
 
-test-e2e: automation build
+# The end-to-end tests read what the program opens from the recording opener's log.
+test-e2e: build
+	$(MAKE) automation HOST_OPENER=$(CURDIR)/e2e/fixtures/recording-opener
 	$(XVFB) npm run --silent test:e2e
 
 test-install: build
