@@ -11,7 +11,7 @@ CMAKE_SETTINGS = -DMAKER_DOMAIN=$(MAKER_DOMAIN) -DAPP_IDENTIFIER=$(APP_IDENTIFIE
 XVFB = xvfb-run -a -s "-screen 0 1280x1024x24"
 
 .PHONY: all bootstrap page build run automation test test-unit test-page test-e2e test-install package screenshot \
-        bench format clean
+        bench fuzz test-sanitize test-fuzz format clean
 
 all: build
 
@@ -49,7 +49,18 @@ test-e2e: build
 test-install: build
 	scripts/test-install build/release $(APP_IDENTIFIER)
 
-test: test-unit test-page test-e2e test-install
+# The unit tests under ASan, UBSan and LSan (build/sanitize).
+test-sanitize: page
+	JOBS=$(JOBS) scripts/sanitize $(CMAKE_SETTINGS)
+
+# The fuzz targets of host/fuzz (build/fuzz, clang): a short run for the tests, a longer one here.
+test-fuzz: page
+	JOBS=$(JOBS) scripts/fuzz 15
+
+fuzz: page
+	JOBS=$(JOBS) scripts/fuzz 60
+
+test: test-unit test-page test-e2e test-install test-sanitize test-fuzz
 
 package: page
 	cmake -S . -B build/package -DCMAKE_BUILD_TYPE=Release $(CMAKE_SETTINGS) -DHOST_TESTS=OFF \
