@@ -80,7 +80,7 @@ bench: page
 	$(MAKE) automation HOST_OPENER=$(CURDIR)/e2e/fixtures/recording-opener
 	MAKER_DOMAIN=$(MAKER_DOMAIN) PAGE_BENCH=1 npx vite build page --outDir $(BENCH_DIST) --logLevel warn
 	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release $(CMAKE_SETTINGS) -DHOST_TESTS=OFF \
-	  -DHOST_BENCH=ON -DHOST_BENCH_LINGER_MS=5000 -DHOST_BENCHMARKS=ON -DPAGE_DIST=$(BENCH_DIST)
+	  -DHOST_BENCH=ON -DHOST_BENCH_LINGER_MS=7000 -DHOST_BENCHMARKS=ON -DPAGE_DIST=$(BENCH_DIST)
 	cmake --build build/bench -j $(JOBS) --target tavroOVAMI bench_baseline serve_page_bench
 	npx tsc --noEmit -p bench/tsconfig.json
 	npx vitest run --config bench/vitest.config.ts

@@ -18,8 +18,9 @@ describe('checkGoals', () => {
     ['a page one byte over 25 KiB', { scriptAndStylesheetBrotliBytes: 25 * 1024 + 1 }, false],
     ['a keystroke in 16 ms', { keystrokeToTextMs: 16 }, true],
     ['a keystroke in 17 ms', { keystrokeToTextMs: 17 }, false],
-    ['no idle ticks', { idleTicks: 0 }, true],
-    ['one idle tick', { idleTicks: 1 }, false],
+    ['idle CPU equal to the bare view', { idleCpuMs: { calculator: 9, baseline: 9 } }, true],
+    ['idle CPU within scheduling noise', { idleCpuMs: { calculator: 10, baseline: 9 } }, true],
+    ['idle CPU beyond the bare view', { idleCpuMs: { calculator: 10.5, baseline: 9 } }, false],
   ])('judges %s', (_, figures, met) => {
     const checks = checkGoals(figures);
     expect(checks).toHaveLength(1);

@@ -7,8 +7,12 @@ export interface Figures {
   strippedBytes?: number;
   scriptAndStylesheetBrotliBytes?: number;
   keystrokeToTextMs?: number;
-  idleTicks?: number;
+  /** CPU time of the whole tree over the same idle seconds. */
+  idleCpuMs?: { calculator: number; baseline: number };
 }
+
+/** Scheduling noise over a few idle seconds: a wake-up more or less of WebKit's own threads. */
+export const IDLE_TOLERANCE_MS = 1;
 
 export interface GoalCheck {
   goal: string;
@@ -59,11 +63,14 @@ export function checkGoals(figures: Figures): GoalCheck[] {
       met: figures.keystrokeToTextMs <= 16,
     });
   }
-  if (figures.idleTicks !== undefined) {
+  if (figures.idleCpuMs) {
+    // WebKit's own threads wake now and then in any web view (its memory pressure monitor polls),
+    // so "nothing while idle" means nothing beyond what a bare web view does.
+    const { calculator, baseline } = figures.idleCpuMs;
     checks.push({
-      goal: 'no CPU while idle',
-      value: `${figures.idleTicks} ticks`,
-      met: figures.idleTicks === 0,
+      goal: 'idle CPU no more than the bare web view',
+      value: `${calculator.toFixed(1)} ms vs ${baseline.toFixed(1)} ms`,
+      met: calculator <= baseline + IDLE_TOLERANCE_MS,
     });
   }
   return checks;

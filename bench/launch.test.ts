@@ -21,7 +21,7 @@ describe('parseFirstFrame', () => {
 
 describe('startOnce', () => {
   it('reads the first frame in the clock it started by, and memory of the running program', async () => {
-    const run = await startOnce(fakeProgram, withFake({ FAKE_LINGER_MS: '400' }), times);
+    const run = await startOnce([fakeProgram], withFake({ FAKE_LINGER_MS: '400' }), times);
     // Mixing clocks or units would put this far outside the run's own time limit.
     expect(run.firstFrameMs).toBeGreaterThan(0);
     expect(run.firstFrameMs).toBeLessThan(times.timeout);
@@ -29,7 +29,15 @@ describe('startOnce', () => {
     // The fixture holds 8 MiB of its own.
     expect(run.memory.privateKiB).toBeGreaterThanOrEqual(8 * 1024);
     expect(run.memory.pssKiB).toBeGreaterThanOrEqual(run.memory.privateKiB);
-    expect(Object.keys(run.idleTicksByProcess)).toEqual(['host']);
+    expect(run.processNames).toEqual(['host']);
+    for (const thread of Object.keys(run.idleCpuByThread)) expect(thread).toMatch(/^host\//);
+  });
+
+  it('hands the program its arguments', async () => {
+    // The fixture exits with the status its first argument adds, so a lost argument shows.
+    await expect(
+      startOnce([fakeProgram, '4'], withFake({ FAKE_LINGER_MS: '400' }), times),
+    ).rejects.toThrow(/status 4/);
   });
 
   it.each([
@@ -37,13 +45,13 @@ describe('startOnce', () => {
     ['ends without a first frame', { FAKE_NO_FRAME: '1' }, /before its first frame/],
     ['ends before the readings are taken', { FAKE_LINGER_MS: '0' }, /before the readings/],
   ])('fails when the program %s', async (_, settings, message) => {
-    await expect(startOnce(fakeProgram, withFake(settings), times)).rejects.toThrow(message);
+    await expect(startOnce([fakeProgram], withFake(settings), times)).rejects.toThrow(message);
   });
 
   it('gives up on a program that never draws, at the time limit', async () => {
     const hanging = { FAKE_NO_FRAME: '1', FAKE_LINGER_MS: '60000' };
     await expect(
-      startOnce(fakeProgram, withFake(hanging), { ...times, timeout: 300 }),
+      startOnce([fakeProgram], withFake(hanging), { ...times, timeout: 300 }),
     ).rejects.toThrow(/before its first frame/);
   });
 });

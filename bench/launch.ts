@@ -5,7 +5,15 @@
 
 import { spawn } from 'node:child_process';
 import { createInterface } from 'node:readline';
-import { ticksBetween, treeCpuTicks, treeMemory, type ProcessStat, type TreeMemory } from './proc';
+import {
+  treeCpuTicks,
+  treeMemory,
+  treeThreadCpu,
+  usedBetween,
+  type ProcessStat,
+  type ThreadCpu,
+  type TreeMemory,
+} from './proc';
 
 /** When to read the tree, in milliseconds after the first frame. */
 export interface ReadingTimes {
@@ -20,9 +28,13 @@ export interface ReadingTimes {
 export interface StartRun {
   firstFrameMs: number;
   memory: TreeMemory;
+  /** Clock ticks of the whole tree while idle. */
   idleTicks: number;
-  /** Idle ticks per process, by role: "host" for the program itself, else the process name. */
-  idleTicksByProcess: Record<string, number>;
+  /** CPU time of the whole tree while idle, in milliseconds. */
+  idleCpuMs: number;
+  /** Idle CPU milliseconds of each thread that used any, by "process/thread". */
+  idleCpuByThread: Record<string, number>;
+  /** "host" for the program itself, else the process name. */
   processNames: string[];
 }
 
@@ -41,13 +53,15 @@ function sleepUntil(monotonicNs: bigint): Promise<void> {
 
 const msToNs = (ms: number) => BigInt(Math.round(ms * 1e6));
 
+/** Starts `command` (the program, then its arguments) once and reads it as it runs. */
 export async function startOnce(
-  binary: string,
+  command: readonly string[],
   env: NodeJS.ProcessEnv,
   times: ReadingTimes,
 ): Promise<StartRun> {
   const startedNs = process.hrtime.bigint();
-  const child = spawn(binary, [], { env, stdio: ['ignore', 'pipe', 'pipe'] });
+  const [binary = '', ...args] = command;
+  const child = spawn(binary, args, { env, stdio: ['ignore', 'pipe', 'pipe'] });
   let stderr = '';
   child.stderr.setEncoding('utf8');
   child.stderr.on('data', (chunk: string) => {
@@ -77,34 +91,43 @@ export async function startOnce(
     const at = (ms: number) => sleepUntil(frameNs + msToNs(ms));
 
     let memory: TreeMemory | undefined;
-    let idleStart: Map<number, ProcessStat> | undefined;
+    let idleStart: { ticks: Map<number, ProcessStat>; threads: Map<number, ThreadCpu> } | undefined;
     const readings = [
       { ms: times.memoryAt, read: () => (memory = treeMemory(pid)) },
-      { ms: times.idleFrom, read: () => (idleStart = treeCpuTicks(pid)) },
+      {
+        ms: times.idleFrom,
+        read: () => (idleStart = { ticks: treeCpuTicks(pid), threads: treeThreadCpu(pid) }),
+      },
     ].sort((left, right) => left.ms - right.ms);
     for (const reading of readings) {
       await at(reading.ms);
       reading.read();
     }
     await at(times.idleTo);
-    const idleEnd = treeCpuTicks(pid);
-    if (!idleEnd.has(pid) || !memory || !idleStart) {
+    const ticks = treeCpuTicks(pid);
+    const threads = treeThreadCpu(pid);
+    if (!ticks.has(pid) || !memory || !idleStart) {
       throw new Error(describe('ended before the readings: build it with a longer linger'));
     }
-    const idle = ticksBetween(idleStart, idleEnd).map((entry) => ({
-      ...entry,
-      name: entry.pid === pid ? 'host' : entry.name,
-    }));
-    const idleTicksByProcess: Record<string, number> = {};
-    for (const entry of idle) {
-      idleTicksByProcess[entry.name] = (idleTicksByProcess[entry.name] ?? 0) + entry.ticks;
+    const idleThreads = usedBetween(idleStart.threads, threads, (thread) => thread.cpuNs);
+    const idleCpuByThread: Record<string, number> = {};
+    for (const { entry, used } of idleThreads) {
+      if (used <= 0) continue;
+      const name = `${entry.process}/${entry.thread}`;
+      idleCpuByThread[name] = (idleCpuByThread[name] ?? 0) + used / 1e6;
     }
     const run: StartRun = {
       firstFrameMs: Number(frameNs - startedNs) / 1e6,
       memory,
-      idleTicks: idle.reduce((total, entry) => total + entry.ticks, 0),
-      idleTicksByProcess,
-      processNames: idle.map((entry) => entry.name),
+      idleTicks: usedBetween(idleStart.ticks, ticks, (process) => process.cpuTicks).reduce(
+        (total, { used }) => total + used,
+        0,
+      ),
+      idleCpuMs: idleThreads.reduce((total, { used }) => total + used, 0) / 1e6,
+      idleCpuByThread,
+      processNames: [...ticks.values()].map((process) =>
+        process.pid === pid ? 'host' : process.name,
+      ),
     };
     const status = await exited;
     if (status !== 0) throw new Error(describe(`ended with status ${status}`));

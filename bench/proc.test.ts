@@ -1,5 +1,12 @@
 import { describe, expect, it } from 'vitest';
-import { descendants, parseRollup, parseStat, ticksBetween, type ProcessStat } from './proc';
+import {
+  descendants,
+  parseRollup,
+  parseSchedstat,
+  parseStat,
+  usedBetween,
+  type ProcessStat,
+} from './proc';
 
 // The fields after the name: state ppid pgrp session tty tpgid flags minflt cminflt majflt
 // cmajflt utime stime cutime cstime ...
@@ -69,8 +76,8 @@ describe('parseRollup', () => {
     'SwapPss:                0 kB',
   ].join('\n');
 
-  it('reads PSS, private (clean plus dirty) and resident memory, not the look-alike fields', () => {
-    expect(parseRollup(rollup)).toEqual({ pssKiB: 53520, privateKiB: 38096, rssKiB: 146180 });
+  it('reads PSS, private dirty and resident memory, not the look-alike fields', () => {
+    expect(parseRollup(rollup)).toEqual({ pssKiB: 53520, privateKiB: 34000, rssKiB: 146180 });
   });
 
   it('gives null when a figure is missing', () => {
@@ -78,19 +85,31 @@ describe('parseRollup', () => {
   });
 });
 
-describe('ticksBetween', () => {
+describe('parseSchedstat', () => {
+  it.each([
+    ['4853201 1290554 31\n', 4853201],
+    ['0 0 0', 0],
+    ['', null],
+    ['-5 1 1', null],
+  ])('reads the CPU nanoseconds of %j as %s', (text, expected) => {
+    expect(parseSchedstat(text)).toBe(expected);
+  });
+});
+
+describe('usedBetween', () => {
   const reading = (...entries: [number, number][]) =>
     new Map(
       entries.map(([pid, ticks]) => [pid, { pid, name: `p${pid}`, parent: 1, cpuTicks: ticks }]),
     );
 
-  it('counts each process from its first reading, and a new one from zero', () => {
+  it('counts each entry from its first reading, and a new one from zero', () => {
     const before = reading([10, 100], [11, 50], [12, 7]);
     const after = reading([10, 103], [11, 50], [13, 4]);
-    expect(ticksBetween(before, after)).toEqual([
-      { pid: 10, name: 'p10', ticks: 3 },
-      { pid: 11, name: 'p11', ticks: 0 },
-      { pid: 13, name: 'p13', ticks: 4 },
+    const used = usedBetween(before, after, (process) => process.cpuTicks);
+    expect(used.map(({ entry, used }) => [entry.pid, used])).toEqual([
+      [10, 3],
+      [11, 0],
+      [13, 4],
     ]);
   });
 });

@@ -60,7 +60,10 @@ export function descendants(root: number, processes: readonly ProcessStat[]): Pr
 export interface MemoryUse {
   /** Proportional set size: shared pages split evenly among the processes that map them. */
   pssKiB: number;
-  /** Pages no other process maps: the part that is this program's alone. */
+  /**
+   * Pages the process wrote and shares with no one (private dirty): its own heap and buffers.
+   * Unlike PSS and clean pages, other programs mapping the same libraries cannot move it.
+   */
   privateKiB: number;
   rssKiB: number;
 }
@@ -71,14 +74,9 @@ export function parseRollup(smapsRollup: string): MemoryUse | null {
     const match = new RegExp(`^${name}:\\s+(\\d+) kB$`, 'm').exec(smapsRollup);
     return match ? Number(match[1]) : null;
   };
-  const [pss, privateClean, privateDirty, rss] = [
-    'Pss',
-    'Private_Clean',
-    'Private_Dirty',
-    'Rss',
-  ].map(field);
-  if (pss == null || privateClean == null || privateDirty == null || rss == null) return null;
-  return { pssKiB: pss, privateKiB: privateClean + privateDirty, rssKiB: rss };
+  const [pss, privateDirty, rss] = ['Pss', 'Private_Dirty', 'Rss'].map(field);
+  if (pss == null || privateDirty == null || rss == null) return null;
+  return { pssKiB: pss, privateKiB: privateDirty, rssKiB: rss };
 }
 
 function readOrNull(path: string): string | null {
@@ -112,7 +110,7 @@ export interface TreeMemory extends MemoryUse {
 /**
  * Memory summed over the tree. PSS counts a shared library once in all, split among those that
  * map it; on a machine where other programs map the same libraries it shrinks, so the private
- * figure, which they cannot move, stands beside it.
+ * dirty figure, which they cannot move, stands beside it.
  */
 export function treeMemory(root: number): TreeMemory {
   const byProcess: ({ name: string } & MemoryUse)[] = [];
@@ -136,23 +134,58 @@ export function treeCpuTicks(root: number): Map<number, ProcessStat> {
   return new Map(processTree(root).map((process) => [process.pid, process]));
 }
 
-export interface ProcessTicks {
-  pid: number;
-  name: string;
-  ticks: number;
+export interface ThreadCpu {
+  /** "host" for the program itself, else the process name. */
+  process: string;
+  thread: string;
+  cpuNs: number;
+}
+
+/** Time on the CPU in nanoseconds: the first figure of /proc/<pid>/task/<tid>/schedstat. */
+export function parseSchedstat(schedstat: string): number | null {
+  const first = schedstat.trim().split(/\s+/)[0] ?? '';
+  return /^\d+$/.test(first) ? Number(first) : null;
 }
 
 /**
- * CPU ticks each process used between two readings of the same tree. A process that started in
- * between counts from zero; one that ended in between took its last ticks with it and is absent.
+ * CPU time of every thread in the tree, keyed by thread id. Clock ticks come in 10 ms steps,
+ * too coarse for a program that should be doing nothing; the scheduler counts nanoseconds.
  */
-export function ticksBetween(
-  before: ReadonlyMap<number, ProcessStat>,
-  after: ReadonlyMap<number, ProcessStat>,
-): ProcessTicks[] {
-  return [...after.values()].map((process) => ({
-    pid: process.pid,
-    name: process.name,
-    ticks: process.cpuTicks - (before.get(process.pid)?.cpuTicks ?? 0),
-  }));
+export function treeThreadCpu(root: number): Map<number, ThreadCpu> {
+  const threads = new Map<number, ThreadCpu>();
+  for (const process of processTree(root)) {
+    let tasks: string[];
+    try {
+      tasks = readdirSync(`/proc/${process.pid}/task`);
+    } catch {
+      continue;
+    }
+    for (const task of tasks) {
+      const schedstat = readOrNull(`/proc/${process.pid}/task/${task}/schedstat`);
+      const cpuNs = schedstat === null ? null : parseSchedstat(schedstat);
+      if (cpuNs === null) continue;
+      threads.set(Number(task), {
+        process: process.pid === root ? 'host' : process.name,
+        thread: (readOrNull(`/proc/${process.pid}/task/${task}/comm`) ?? '').trim(),
+        cpuNs,
+      });
+    }
+  }
+  return threads;
+}
+
+/**
+ * What each entry of a reading used since an earlier reading of the same tree. An entry that
+ * started in between counts from zero; one that ended in between took its use with it and is
+ * absent.
+ */
+export function usedBetween<T>(
+  before: ReadonlyMap<number, T>,
+  after: ReadonlyMap<number, T>,
+  amount: (entry: T) => number,
+): { entry: T; used: number }[] {
+  return [...after].map(([id, entry]) => {
+    const earlier = before.get(id);
+    return { entry, used: amount(entry) - (earlier === undefined ? 0 : amount(earlier)) };
+  });
 }

@@ -14,10 +14,10 @@ import { fileURLToPath } from 'node:url';
 import { checkGoals, type Figures } from './goals';
 import { measureKeystrokes } from './keystroke';
 import { startOnce, type ReadingTimes, type StartRun } from './launch';
-import type { MemoryUse } from './proc';
+import { summarizeRuns, type ProcessMemory, type ProgramRuns } from './summary';
 import { serveTimings, type ServeTiming } from './serve';
 import { pageFiles, strippedSize, totals, isScriptOrStylesheet, type PageFile } from './sizes';
-import { alternatingOrder, median, summarize, type Summary } from './stats';
+import { alternatingOrder, summarize } from './stats';
 
 const repository = fileURLToPath(new URL('..', import.meta.url));
 const benchBuild = join(repository, 'build/bench');
@@ -31,10 +31,11 @@ const pageFolder = join(repository, 'dist');
 const resultsFile = join(benchBuild, 'results.json');
 
 // The entry animations end 0.8 s after the first render; idle is counted well after them.
+// The bench builds stay 7 s after their first frame (HOST_BENCH_LINGER_MS, BENCH_LINGER_MS).
 const READING_TIMES: ReadingTimes = {
   memoryAt: 2000,
   idleFrom: 1500,
-  idleTo: 4500,
+  idleTo: 6500,
   timeout: 60_000,
 };
 const MIB = 1024;
@@ -66,82 +67,51 @@ function commit(): string {
   }
 }
 
-interface ProgramRuns {
-  firstFrameMs: Summary;
-  memoryMiB: Summary;
-  privateMemoryMiB: Summary;
-  /** Medians per process of the tree: "host" is the program itself. */
-  byProcess: Record<string, { memoryMiB: number; privateMemoryMiB: number; idleTicks: number }>;
-  idleTicks: Summary;
-  failures: string[];
+interface Starts extends Record<Program, ProgramRuns> {
+  /** Whether the calculator ran its web process in WebKit's sandbox, and the baseline with it. */
+  sandboxed: boolean;
 }
 
-function medianBy<T>(runs: readonly T[], names: (run: T) => Record<string, number>) {
-  const values: Record<string, number[]> = {};
-  for (const run of runs) {
-    for (const [name, value] of Object.entries(names(run))) (values[name] ??= []).push(value);
-  }
-  return Object.fromEntries(Object.entries(values).map(([name, list]) => [name, median(list)]));
-}
-
-function summarizeRuns(runs: StartRun[], failures: string[]): ProgramRuns {
-  if (runs.length === 0) throw new Error(`every run failed:\n${failures.join('\n')}`);
-  const perProcess = (pick: (use: MemoryUse) => number) => (run: StartRun) =>
-    Object.fromEntries(run.memory.byProcess.map((entry) => [entry.name, pick(entry) / MIB]));
-  const memory = medianBy(
-    runs,
-    perProcess((use) => use.pssKiB),
-  );
-  const privateMemory = medianBy(
-    runs,
-    perProcess((use) => use.privateKiB),
-  );
-  const idle = medianBy(runs, (run) => run.idleTicksByProcess);
-  return {
-    firstFrameMs: summarize(runs.map((run) => run.firstFrameMs)),
-    memoryMiB: summarize(runs.map((run) => run.memory.pssKiB / MIB)),
-    privateMemoryMiB: summarize(runs.map((run) => run.memory.privateKiB / MIB)),
-    byProcess: Object.fromEntries(
-      Object.keys(memory).map((name) => [
-        name,
-        {
-          memoryMiB: memory[name]!,
-          privateMemoryMiB: privateMemory[name] ?? 0,
-          idleTicks: idle[name] ?? 0,
-        },
-      ]),
-    ),
-    idleTicks: summarize(runs.map((run) => run.idleTicks)),
-    failures,
-  };
-}
-
-async function measureStarts(rounds: number): Promise<Record<Program, ProgramRuns>> {
+async function measureStarts(rounds: number): Promise<Starts> {
   // Each program keeps its own data folder for the whole series, as a user's would be between
   // starts; the warm-up start creates it and fills the disk cache.
   const dataRoot = mkdtempSync(join(tmpdir(), 'tavro-bench-'));
-  const environment = (program: Program): NodeJS.ProcessEnv => ({
-    ...process.env,
+  const folders = (program: Program) => ({
     XDG_DATA_HOME: join(dataRoot, program, 'data'),
+    // Mesa keeps its compiled shaders here, as on a user's machine: the folder must exist.
     XDG_CACHE_HOME: join(dataRoot, program, 'cache'),
     XDG_CONFIG_HOME: join(dataRoot, program, 'config'),
   });
+  for (const program of Object.keys(programs) as Program[]) {
+    for (const folder of Object.values(folders(program))) mkdirSync(folder, { recursive: true });
+  }
+  const environment = (program: Program): NodeJS.ProcessEnv => ({
+    ...process.env,
+    ...folders(program),
+  });
   const runs: Record<Program, StartRun[]> = { calculator: [], baseline: [] };
   const failures: Record<Program, string[]> = { calculator: [], baseline: [] };
+  let sandboxed = false;
   try {
-    for (const program of ['baseline', 'calculator'] as const) {
-      await startOnce(programs[program], environment(program), READING_TIMES);
-    }
+    // The calculator asks for WebKit's sandbox where it is installed, which costs a bubblewrap
+    // launch per web process; the baseline then does the same, as it draws without GPU like it.
+    const warmUp = await startOnce([programs.calculator], environment('calculator'), READING_TIMES);
+    sandboxed = warmUp.processNames.includes('bwrap');
+    const commands: Record<Program, string[]> = {
+      calculator: [programs.calculator],
+      baseline: sandboxed ? [programs.baseline, '--sandbox'] : [programs.baseline],
+    };
+    await startOnce(commands.baseline, environment('baseline'), READING_TIMES);
     const order = alternatingOrder<Program>('baseline', 'calculator', rounds);
     for (const [index, program] of order.entries()) {
       try {
-        const run = await startOnce(programs[program], environment(program), READING_TIMES);
+        const run = await startOnce(commands[program], environment(program), READING_TIMES);
         runs[program].push(run);
         process.stdout.write(
           `  ${String(index + 1).padStart(2)}/${order.length} ${program.padEnd(10)} ` +
             `${run.firstFrameMs.toFixed(0).padStart(5)} ms ` +
             `${(run.memory.pssKiB / MIB).toFixed(1).padStart(6)} MiB ` +
-            `${run.idleTicks} idle ticks\n`,
+            `idle ${run.idleCpuMs.toFixed(1)} ms (${run.idleTicks} ticks)\n`,
         );
       } catch (error) {
         failures[program].push(String(error));
@@ -154,6 +124,7 @@ async function measureStarts(rounds: number): Promise<Record<Program, ProgramRun
   return {
     calculator: summarizeRuns(runs.calculator, failures.calculator),
     baseline: summarizeRuns(runs.baseline, failures.baseline),
+    sandboxed,
   };
 }
 
@@ -224,7 +195,10 @@ async function main(): Promise<void> {
       calculator: calculator.memoryMiB.median,
       baseline: baseline.memoryMiB.median,
     };
-    figures.idleTicks = calculator.idleTicks.median;
+    figures.idleCpuMs = {
+      calculator: calculator.idleCpuMs.median,
+      baseline: baseline.idleCpuMs.median,
+    };
   }
   figures.strippedBytes = executable.value;
   figures.scriptAndStylesheetBrotliBytes = page.value?.scriptAndStylesheet.brotli;
@@ -248,6 +222,10 @@ async function main(): Promise<void> {
 
   process.stdout.write('\nFigures (medians)\n');
   if (starts.value) {
+    const sandbox = starts.value.sandboxed ? "in WebKit's sandbox" : 'without a sandbox';
+    line('web processes of both programs', sandbox);
+  }
+  if (starts.value) {
     const { calculator, baseline } = starts.value;
     line(
       'start to first frame: calculator / baseline',
@@ -259,26 +237,25 @@ async function main(): Promise<void> {
       `${fixed(calculator.memoryMiB.median)} MiB / ${fixed(baseline.memoryMiB.median)} MiB`,
     );
     line(
-      'private memory (whole tree): calculator / baseline',
+      'private dirty memory: calculator / baseline',
       `${fixed(calculator.privateMemoryMiB.median)} MiB / ${fixed(baseline.privateMemoryMiB.median)} MiB`,
     );
     for (const [name, mine] of Object.entries(calculator.byProcess)) {
       const theirs = baseline.byProcess[name];
-      const describe = (use?: {
-        memoryMiB: number;
-        privateMemoryMiB: number;
-        idleTicks: number;
-      }) =>
-        use
-          ? `${fixed(use.memoryMiB)} (${fixed(use.privateMemoryMiB)} private) MiB ${use.idleTicks} ticks`
-          : '-';
-      line(`  ${name}`, `${describe(mine)} / ${describe(theirs)}`);
+      const describe = (use?: ProcessMemory) =>
+        use ? `${fixed(use.memoryMiB)} (${fixed(use.privateMemoryMiB)})` : '-';
+      line(`  ${name}: PSS (private dirty) MiB`, `${describe(mine)} / ${describe(theirs)}`);
     }
+    const idleSeconds = (READING_TIMES.idleTo - READING_TIMES.idleFrom) / 1000;
     line(
-      `idle CPU ${(READING_TIMES.idleTo - READING_TIMES.idleFrom) / 1000} s: calculator / baseline`,
-      `${calculator.idleTicks.median} ticks (max ${calculator.idleTicks.max}) / ` +
-        `${baseline.idleTicks.median} ticks (max ${baseline.idleTicks.max}), 1 tick = ${tickMs} ms`,
+      `idle CPU over ${idleSeconds} s: calculator / baseline`,
+      `${fixed(calculator.idleCpuMs.median)} ms (${calculator.idleTicks.median} ticks) / ` +
+        `${fixed(baseline.idleCpuMs.median)} ms (${baseline.idleTicks.median} ticks), ` +
+        `1 tick = ${tickMs} ms`,
     );
+    for (const [thread, ms] of Object.entries(calculator.idleThreadsMs).slice(0, 4)) {
+      line(`  ${thread}`, `${fixed(ms, 2)} ms`);
+    }
   }
   if (executable.value !== undefined) line('stripped executable', `${executable.value} bytes`);
   if (page.value) {

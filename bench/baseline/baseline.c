@@ -3,9 +3,12 @@
 // and the same ready signal as the bench build of the calculator: after two animation frames the
 // page posts "benchReady", and the program prints "first-frame <monotonic µs>" on standard output.
 // It then stays BENCH_LINGER_MS milliseconds, so memory and idle CPU can be read, and exits with 0.
+// With "--sandbox" it runs its web process in WebKit's sandbox, as the calculator does where the
+// sandbox is available, so that both pay for the same process model.
 
 #include <gtk/gtk.h>
 #include <stdio.h>
+#include <string.h>
 #include <webkit2/webkit2.h>
 
 #ifndef BENCH_LINGER_MS
@@ -52,6 +55,9 @@ int main(int argc, char** argv) {
     gtk_init(&argc, &argv);
 
     WebKitWebContext* context = webkit_web_context_get_default();
+    if (argc > 1 && strcmp(argv[1], "--sandbox") == 0) {
+        webkit_web_context_set_sandbox_enabled(context, TRUE);
+    }
     webkit_web_context_register_uri_scheme(context, "bench", on_page_request, NULL, NULL);
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
