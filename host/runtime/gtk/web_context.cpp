@@ -2,9 +2,36 @@
 
 #include "page_scheme.hpp"
 
+#include <algorithm>
+#include <clocale>
+#include <string>
+#include <unistd.h>
+
 namespace runtime::gtk {
 
 namespace {
+
+// WebKit starts its web processes through these two programs, at these fixed paths, once the
+// sandbox is on, and ends the whole program if it cannot. So the sandbox is asked for wherever
+// both are installed (Debian's WebKitGTK depends on them), and left off where they are not.
+bool sandbox_available() {
+    return ::access("/usr/bin/bwrap", X_OK) == 0 && ::access("/usr/bin/xdg-dbus-proxy", X_OK) == 0;
+}
+
+// The page's language as WebKit itself derives it from the locale of messages: "de_CH.UTF-8"
+// gives "de-CH"; empty for the "C" locale, where WebKit keeps its own default. A sandboxed web
+// process cannot always read the locale's files (one made with localedef outside the system's
+// folders, say), so the language is handed over rather than left for it to find.
+std::string locale_language() {
+    const char* locale = std::setlocale(LC_MESSAGES, nullptr);
+    std::string name = locale == nullptr ? "" : locale;
+    name = name.substr(0, name.find_first_of(".@"));
+    if (name == "C" || name == "POSIX") {
+        return {};
+    }
+    std::replace(name.begin(), name.end(), '_', '-');
+    return name;
+}
 
 std::string user_folder(const gchar* base, const std::string& identifier) {
     gchar* path = g_build_filename(base, identifier.c_str(), nullptr);
@@ -26,6 +53,13 @@ GObjectPtr<WebKitWebContext> create_web_context(const AppContext& context,
 
     GObjectPtr<WebKitWebContext> web_context(
         webkit_web_context_new_with_website_data_manager(data_manager.get()));
+    // Before any web process starts: the page then runs without access to the user's files,
+    // the network or other processes, should anything in it ever be subverted.
+    webkit_web_context_set_sandbox_enabled(web_context.get(), sandbox_available());
+    if (const std::string language = locale_language(); !language.empty()) {
+        const gchar* languages[] = {language.c_str(), nullptr};
+        webkit_web_context_set_preferred_languages(web_context.get(), languages);
+    }
     // One local page that never navigates: no need for a page cache or a large memory cache.
     webkit_web_context_set_cache_model(web_context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     register_page_scheme(web_context.get(), *context.assets, page_origin);
