@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <gtk/gtk.h>
 #include <memory>
+#include <vector>
 #include <webkit2/webkit2.h>
 
 namespace runtime {
@@ -36,6 +37,12 @@ namespace {
 
 constexpr unsigned worker_threads = 2;
 
+// A window's web view whose page is already loading, waiting for the window around it.
+struct LoadingView {
+    const WindowSettings* settings;
+    WebKitWebView* view;
+};
+
 // Everything the running application owns; lives until the process ends.
 struct Application {
     AppContext context;
@@ -48,6 +55,7 @@ struct Application {
     GObjectPtr<GtkApplication> gtk_application;
     GObjectPtr<WebKitWebContext> web_context;
     WebKitWebView* main_view = nullptr;
+    std::vector<LoadingView> loading_views;
 };
 
 [[noreturn]] void fail(std::string_view message) {
@@ -106,7 +114,10 @@ void on_bench_ready(WebKitUserContentManager* content, WebKitJavascriptResult*, 
 }
 #endif
 
-void open_window(Application& app, const WindowSettings& settings) {
+// Creates a window's web view and starts loading its page. The web process takes longer to start
+// than anything else before the first frame, so this runs before the GTK application is
+// registered and before the menu and the window are built, which then happen while it starts.
+WebKitWebView* start_page(Application& app, const WindowSettings& settings) {
     WebViewOptions options{.window = settings,
                            .page_origin = app.page_origin,
                            .page_scripts = page_scripts_for(app, settings),
@@ -120,7 +131,6 @@ void open_window(Application& app, const WindowSettings& settings) {
     g_signal_connect(content, "script-message-received::benchReady", G_CALLBACK(on_bench_ready),
                      &app);
 #endif
-    // Start loading before the window is shown, so the web process starts as early as possible.
 #if HOST_DEV_SERVER
     const std::string address = app.context.config.build.dev_url
                                     ? app.context.config.build.dev_url->text
@@ -129,14 +139,17 @@ void open_window(Application& app, const WindowSettings& settings) {
     const std::string address = start_address(settings);
 #endif
     webkit_web_view_load_uri(view, address.c_str());
-
-    GtkApplicationWindow* window =
-        create_window(app.gtk_application.get(), settings, app.context.default_window_icon, view);
-    install_window_actions(window, view);
     if (app.main_view == nullptr) {
         app.main_view = view;
     }
-    if (settings.visible) {
+    return view;
+}
+
+void open_window(Application& app, const LoadingView& loading) {
+    GtkApplicationWindow* window = create_window(app.gtk_application.get(), *loading.settings,
+                                                 app.context.default_window_icon, loading.view);
+    install_window_actions(window, loading.view);
+    if (loading.settings->visible) {
         gtk_widget_show_all(GTK_WIDGET(window));
     }
 }
@@ -146,11 +159,10 @@ void on_activate(GtkApplication*, gpointer data) {
     const auto& config = app.context.config;
     install_menu_bar(app.gtk_application.get(), build_default_menu(app.context.package),
                      about_options(app.context.package, config));
-    for (const auto& window : config.windows) {
-        if (window.create) {
-            open_window(app, window);
-        }
+    for (const auto& loading : app.loading_views) {
+        open_window(app, loading);
     }
+    app.loading_views.clear();
     if (app.setup) {
         if (auto ready = app.setup(); !ready) {
             fail("error while running the application: " + ready.error().message);
@@ -202,6 +214,11 @@ Result<void> AppBuilder::run(AppContext context) && {
     g_signal_connect(app->web_context.get(), "automation-started",
                      G_CALLBACK(gtk::on_automation_started), app);
 #endif
+    for (const auto& window : app->context.config.windows) {
+        if (window.create) {
+            app->loading_views.push_back({&window, gtk::start_page(*app, window)});
+        }
+    }
     g_signal_connect(app->gtk_application.get(), "activate", G_CALLBACK(gtk::on_activate), app);
 
     // The program reads no command-line argument of its own, so none is handed on.
