@@ -25,6 +25,10 @@ constexpr const char* message_channel_script = R"js(
 })();
 )js";
 
+// The page's first colour, its dark background: the view shows it until the page has drawn, so
+// no white flashes in before the first frame. A background in the window settings wins.
+constexpr const char* first_page_colour = "#121212";
+
 struct ViewState {
     std::string page_origin;
     std::string window_label;
@@ -177,6 +181,12 @@ WebKitWebView* create_web_view(WebKitWebContext* context, const WebViewOptions& 
         WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content.get(),
         "settings", settings.get(), "is-controlled-by-automation",
         options.controlled_by_automation ? TRUE : FALSE, nullptr));
+
+    GdkRGBA background;
+    if (gdk_rgba_parse(&background,
+                       options.window.background_color.value_or(first_page_colour).c_str())) {
+        webkit_web_view_set_background_color(view, &background);
+    }
 
     auto view_ref = std::shared_ptr<GWeakRef>(new GWeakRef, [](GWeakRef* ref) {
         g_weak_ref_clear(ref);
