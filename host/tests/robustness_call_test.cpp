@@ -175,7 +175,8 @@ TEST_F(CallRobustness, DropsMessagesNestedDeeperThanTheLimit) {
          open_message(R"({"path":"https://ab"})", R"(,"options":)" + nested_arrays(deep))},
         {"the whole message nested", nested_arrays(deep, R"({"cmd":"greet"})")},
         {"ten megabytes of openings, never closed", std::string(10 * megabytes, '[')},
-        {"objects left open", std::string(10 * megabytes / 5, ' ') + nested_objects(deep)},
+        {"nested objects after two megabytes of spaces",
+         std::string(2 * megabytes, ' ') + nested_objects(deep)},
         {"one past the limit",
          open_message(R"({"path":)" + nested_arrays(max_call_message_depth - 1) + "}")},
     };
