@@ -3,12 +3,8 @@ import { checkGoals, type Figures } from './goals';
 
 describe('checkGoals', () => {
   it.each<[string, Figures, boolean]>([
-    [
-      'start exactly 1.10 × the baseline',
-      { firstFrameMs: { calculator: 440, baseline: 400 } },
-      true,
-    ],
-    ['start just over 1.10 ×', { firstFrameMs: { calculator: 441, baseline: 400 } }, false],
+    ['start exactly 1.10 × the baseline', { firstFrameRatio: 1.1 }, true],
+    ['start just over 1.10 ×', { firstFrameRatio: 1.1025 }, false],
     ['memory exactly 8 MiB over', { memoryMiB: { calculator: 158, baseline: 150 } }, true],
     ['memory just over 8 MiB over', { memoryMiB: { calculator: 158.1, baseline: 150 } }, false],
     ['memory below the baseline', { memoryMiB: { calculator: 140, baseline: 150 } }, true],
@@ -29,7 +25,7 @@ describe('checkGoals', () => {
 
   it('states the ratio and the extra memory it judged', () => {
     const checks = checkGoals({
-      firstFrameMs: { calculator: 330, baseline: 300 },
+      firstFrameRatio: 330 / 300,
       memoryMiB: { calculator: 148.5, baseline: 150 },
     });
     expect(checks.map((check) => check.value)).toEqual(['1.10 ×', '-1.5 MiB']);

@@ -2,7 +2,8 @@
 // shared machine is evidence, not a verdict.
 
 export interface Figures {
-  firstFrameMs?: { calculator: number; baseline: number };
+  /** Start to first frame, calculator over baseline (the median of the rounds' ratios). */
+  firstFrameRatio?: number;
   memoryMiB?: { calculator: number; baseline: number };
   strippedBytes?: number;
   scriptAndStylesheetBrotliBytes?: number;
@@ -25,9 +26,8 @@ const MIB = 1024 * 1024;
 
 export function checkGoals(figures: Figures): GoalCheck[] {
   const checks: GoalCheck[] = [];
-  const { firstFrameMs, memoryMiB } = figures;
-  if (firstFrameMs) {
-    const ratio = firstFrameMs.calculator / firstFrameMs.baseline;
+  const { firstFrameRatio: ratio, memoryMiB } = figures;
+  if (ratio !== undefined) {
     checks.push({
       goal: 'start to first frame ≤ 1.10 × baseline',
       value: `${ratio.toFixed(2)} ×`,

@@ -17,7 +17,7 @@ import { startOnce, type ReadingTimes, type StartRun } from './launch';
 import { summarizeRuns, type ProcessMemory, type ProgramRuns } from './summary';
 import { serveTimings, type ServeTiming } from './serve';
 import { pageFiles, strippedSize, totals, isScriptOrStylesheet, type PageFile } from './sizes';
-import { alternatingOrder, summarize } from './stats';
+import { alternatingOrder, roundRatios, summarize, type RoundPair, type Summary } from './stats';
 
 const repository = fileURLToPath(new URL('..', import.meta.url));
 const benchBuild = join(repository, 'build/bench');
@@ -68,11 +68,13 @@ function commit(): string {
 }
 
 interface Starts extends Record<Program, ProgramRuns> {
+  /** Start to first frame, calculator over baseline, per round. */
+  firstFrameRatio: Summary;
   /** Whether the calculator ran its web process in WebKit's sandbox, and the baseline with it. */
   sandboxed: boolean;
 }
 
-async function measureStarts(rounds: number): Promise<Starts> {
+async function measureStarts(roundCount: number): Promise<Starts> {
   // Each program keeps its own data folder for the whole series, as a user's would be between
   // starts; the warm-up start creates it and fills the disk cache.
   const dataRoot = mkdtempSync(join(tmpdir(), 'tavro-bench-'));
@@ -91,6 +93,7 @@ async function measureStarts(rounds: number): Promise<Starts> {
   });
   const runs: Record<Program, StartRun[]> = { calculator: [], baseline: [] };
   const failures: Record<Program, string[]> = { calculator: [], baseline: [] };
+  const firstFrames: RoundPair[] = Array.from({ length: roundCount }, () => ({}));
   let sandboxed = false;
   try {
     // The calculator asks for WebKit's sandbox where it is installed, which costs a bubblewrap
@@ -102,11 +105,12 @@ async function measureStarts(rounds: number): Promise<Starts> {
       baseline: sandboxed ? [programs.baseline, '--sandbox'] : [programs.baseline],
     };
     await startOnce(commands.baseline, environment('baseline'), READING_TIMES);
-    const order = alternatingOrder<Program>('baseline', 'calculator', rounds);
+    const order = alternatingOrder<Program>('baseline', 'calculator', roundCount);
     for (const [index, program] of order.entries()) {
       try {
         const run = await startOnce(commands[program], environment(program), READING_TIMES);
         runs[program].push(run);
+        firstFrames[Math.floor(index / 2)]![program] = run.firstFrameMs;
         process.stdout.write(
           `  ${String(index + 1).padStart(2)}/${order.length} ${program.padEnd(10)} ` +
             `${run.firstFrameMs.toFixed(0).padStart(5)} ms ` +
@@ -124,6 +128,7 @@ async function measureStarts(rounds: number): Promise<Starts> {
   return {
     calculator: summarizeRuns(runs.calculator, failures.calculator),
     baseline: summarizeRuns(runs.baseline, failures.baseline),
+    firstFrameRatio: summarize(roundRatios(firstFrames)),
     sandboxed,
   };
 }
@@ -187,10 +192,7 @@ async function main(): Promise<void> {
   const figures: Figures = {};
   if (starts.value) {
     const { calculator, baseline } = starts.value;
-    figures.firstFrameMs = {
-      calculator: calculator.firstFrameMs.median,
-      baseline: baseline.firstFrameMs.median,
-    };
+    figures.firstFrameRatio = starts.value.firstFrameRatio.median;
     figures.memoryMiB = {
       calculator: calculator.memoryMiB.median,
       baseline: baseline.memoryMiB.median,
@@ -226,11 +228,15 @@ async function main(): Promise<void> {
     line('web processes of both programs', sandbox);
   }
   if (starts.value) {
-    const { calculator, baseline } = starts.value;
+    const { calculator, baseline, firstFrameRatio } = starts.value;
     line(
       'start to first frame: calculator / baseline',
-      `${fixed(calculator.firstFrameMs.median, 0)} ms / ${fixed(baseline.firstFrameMs.median, 0)} ms` +
-        ` (${fixed(calculator.firstFrameMs.median / baseline.firstFrameMs.median, 2)} ×)`,
+      `${fixed(calculator.firstFrameMs.median, 0)} ms / ${fixed(baseline.firstFrameMs.median, 0)} ms`,
+    );
+    line(
+      '  calculator over baseline, per round',
+      `${fixed(firstFrameRatio.median, 2)} × ` +
+        `(${fixed(firstFrameRatio.min, 2)} to ${fixed(firstFrameRatio.max, 2)})`,
     );
     line(
       'memory (PSS, whole tree): calculator / baseline',
@@ -253,9 +259,13 @@ async function main(): Promise<void> {
         `${fixed(baseline.idleCpuMs.median)} ms (${baseline.idleTicks.median} ticks), ` +
         `1 tick = ${tickMs} ms`,
     );
-    for (const [thread, ms] of Object.entries(calculator.idleThreadsMs).slice(0, 4)) {
-      line(`  ${thread}`, `${fixed(ms, 2)} ms`);
-    }
+    const threads = (runs: ProgramRuns) =>
+      Object.entries(runs.idleThreadsMs)
+        .slice(0, 4)
+        .map(([thread, ms]) => `${thread} ${fixed(ms, 2)} ms`)
+        .join(', ');
+    line('  woken threads of the calculator', threads(calculator));
+    line('  woken threads of the baseline', threads(baseline));
   }
   if (executable.value !== undefined) line('stripped executable', `${executable.value} bytes`);
   if (page.value) {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { alternatingOrder, median, summarize } from './stats';
+import { alternatingOrder, median, roundRatios, summarize } from './stats';
 
 describe('median', () => {
   it.each([
@@ -31,5 +31,18 @@ describe('summarize', () => {
 describe('alternatingOrder', () => {
   it('swaps which program goes first in every round', () => {
     expect(alternatingOrder('a', 'b', 3)).toEqual(['a', 'b', 'b', 'a', 'a', 'b']);
+  });
+});
+
+describe('roundRatios', () => {
+  it('divides within each round and skips rounds with a failed run', () => {
+    expect(
+      roundRatios([
+        { calculator: 1100, baseline: 1000 },
+        { calculator: 2000 },
+        { baseline: 900 },
+        { calculator: 1800, baseline: 2000 },
+      ]),
+    ).toEqual([1.1, 0.9]);
   });
 });

@@ -35,3 +35,21 @@ export function alternatingOrder<T>(first: T, second: T, rounds: number): T[] {
   }
   return order;
 }
+
+export interface RoundPair {
+  calculator?: number;
+  baseline?: number;
+}
+
+/**
+ * The calculator's figure over the baseline's within each round where both runs succeeded. The
+ * two runs of a round follow each other, so a machine that grows busier or quieter during the
+ * series moves both, and the ratio keeps what a ratio of two medians would lose to that drift.
+ */
+export function roundRatios(rounds: readonly RoundPair[]): number[] {
+  return rounds.flatMap(({ calculator, baseline }) =>
+    calculator === undefined || baseline === undefined || baseline === 0
+      ? []
+      : [calculator / baseline],
+  );
+}
