@@ -29,7 +29,7 @@ export interface AppOptions {
   locale?: string;
 }
 
-async function freePort(): Promise<number> {
+export async function freePort(): Promise<number> {
   return new Promise((done, fail) => {
     const server = createServer();
     server.once('error', fail);
@@ -41,8 +41,11 @@ async function freePort(): Promise<number> {
   });
 }
 
-async function waitFor<T>(what: string, probe: () => Promise<T | undefined> | T | undefined,
-  timeoutMs = 20_000): Promise<T> {
+async function waitFor<T>(
+  what: string,
+  probe: () => Promise<T | undefined> | T | undefined,
+  timeoutMs = 20_000,
+): Promise<T> {
   const deadline = Date.now() + timeoutMs;
   for (;;) {
     try {
@@ -63,7 +66,8 @@ export function newDataHome(): string {
 }
 
 export async function startApp(options: AppOptions = {}): Promise<AppSession> {
-  if (!existsSync(automationBinary)) throw new Error(`missing ${automationBinary}: make automation`);
+  if (!existsSync(automationBinary))
+    throw new Error(`missing ${automationBinary}: make automation`);
   const dataHome = options.dataHome ?? newDataHome();
   const exitFile = join(dataHome, `exit-${Date.now()}-${Math.random()}`);
   const openerLog = join(dataHome, 'opener.log');

@@ -1,10 +1,10 @@
 import { spawn } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
-import { createServer } from 'node:net';
 import { join, resolve } from 'node:path';
 import { afterEach, expect } from 'vitest';
 import { Builder, Capabilities, type Locator, type WebDriver } from 'selenium-webdriver';
 import {
+  freePort,
   newDataHome,
   openerLaunches,
   removeDataHome,
@@ -137,18 +137,6 @@ export async function clickWhenReady(driver: WebDriver, locator: Locator): Promi
 /** The product page address that the maker link opens, for the maker domain it names. */
 export function productPageAddress(makerDomain: string): string {
   return `https://${makerDomain}/tavroovami?utm_source=tavroovami&utm_medium=app`;
-}
-
-async function freePort(): Promise<number> {
-  return new Promise((done, fail) => {
-    const server = createServer();
-    server.once('error', fail);
-    server.listen(0, '127.0.0.1', () => {
-      const address = server.address();
-      const port = typeof address === 'object' && address ? address.port : 0;
-      server.close(() => done(port));
-    });
-  });
 }
 
 const repository = resolve(import.meta.dirname, '..');

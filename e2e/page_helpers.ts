@@ -277,7 +277,7 @@ export const PALETTE = {
 } as const;
 export type PaletteToken = keyof typeof PALETTE;
 
-/** A palette colour at an opacity, as the spec writes "X at N%". */
+/** A palette colour at an opacity, written "X at N%" (X mixed with transparent). */
 export interface ExpectedColour {
   token: PaletteToken;
   alpha?: number;

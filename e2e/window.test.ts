@@ -10,7 +10,9 @@ describe('the main window', () => {
   it('is titled tavroOVAMI and shows the page at 500 × 480', async () => {
     const app = await startApp();
     sessions.push(app);
-    const viewport = await app.driver.executeScript('return [window.innerWidth, window.innerHeight]');
+    const viewport = await app.driver.executeScript(
+      'return [window.innerWidth, window.innerHeight]',
+    );
     expect(viewport).toEqual([500, 480]);
     const windows = await waitFor('the window', async () => {
       const found = await windowsTitled('tavroOVAMI');
@@ -30,7 +32,9 @@ describe('the main window', () => {
       (await windowsTitled('tavroOVAMI')).length === 2 ? true : undefined,
     );
     await first.driver.executeScript('document.body.dataset.mark = "first"');
-    expect(await second.driver.executeScript('return document.body.dataset.mark ?? null')).toBeNull();
+    expect(
+      await second.driver.executeScript('return document.body.dataset.mark ?? null'),
+    ).toBeNull();
   });
 
   it('ends the process with status 0 when the window is closed', async () => {
