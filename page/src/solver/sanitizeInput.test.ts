@@ -6,6 +6,9 @@ describe('sanitizeInput', () => {
     ['3,', '3.'],
     ['1,5', '1.5'],
     ['1.2.', '1.2'],
+    // Every comma, not only the first.
+    ['1,2,3', '1.2'],
+    ['1,2,3,4', '1.2.3'],
     ['1.2.3', '1.2'],
     // One cut per edit: a paste with three points keeps two of them.
     ['1.2.3.4', '1.2.3'],

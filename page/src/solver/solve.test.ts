@@ -48,6 +48,32 @@ const rows: Row[] = [
     written: { d: '1e+21' },
     after: 'd',
   },
+  // The product comes first, then the division: dividing first rounds differently, and each
+  // formula gives 2333333333333333.5 here where dividing first gives 2333333333333333.
+  {
+    values: ['3', '7', '1000000000000000', ''],
+    before: null,
+    written: { d: '2333333333333333.5' },
+    after: 'd',
+  },
+  {
+    values: ['7', '3', '', '1000000000000000'],
+    before: null,
+    written: { c: '2333333333333333.5' },
+    after: 'c',
+  },
+  {
+    values: ['7', '', '3', '1000000000000000'],
+    before: null,
+    written: { b: '2333333333333333.5' },
+    after: 'b',
+  },
+  {
+    values: ['', '7', '1000000000000000', '3'],
+    before: null,
+    written: { a: '2333333333333333.5' },
+    after: 'a',
+  },
   { values: ['2', '4', '3', '0'], before: null, written: { d: '6' }, after: 'd' },
   { values: ['2', '4', '-', '6'], before: null, written: { c: '3' }, after: 'c' },
   { values: ['1.2.3', '2', '3', ''], before: null, written: { d: '5' }, after: 'd' },
