@@ -2,6 +2,7 @@
 import { fireEvent, render, screen } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { PRODUCT_PAGE_ADDRESS } from '../product';
+import { unhandledRejectionsOf } from '../../tests/unhandledRejections';
 import { CalculatorScreen } from './CalculatorScreen';
 
 function fieldInputs() {
@@ -247,14 +248,21 @@ describe('CalculatorScreen maker link', () => {
     expect(PRODUCT_PAGE_ADDRESS).toMatch(/^((mailto:\w+)|(tel:\w+)|(https?:\/\/\w+)).+/u);
   });
 
-  it('stays silent when the host refuses the call or is absent', async () => {
+  it("leaves a refusal to the web view's console and the screen as it was", async () => {
     render(<CalculatorScreen />);
+    solveForD();
     const link = screen.getByRole('link');
-    expect(fireEvent.click(link)).toBe(false);
-    window.__HOST_INTERNALS__ = { invoke: () => Promise.reject('Command not allowed by ACL') };
-    expect(fireEvent.click(link)).toBe(false);
-    // Let the rejections settle: an unhandled one would fail the run.
-    await new Promise((resolve) => setTimeout(resolve, 0));
-    expect(texts()).toEqual(['', '', '', '']);
+    const refusal = 'Command plugin:shell|open not allowed by ACL';
+    window.__HOST_INTERNALS__ = { invoke: () => Promise.reject(refusal) };
+
+    const reasons = await unhandledRejectionsOf(() => {
+      expect(fireEvent.click(link)).toBe(false);
+      // Outside the host there is no bridge: the call fails inside the page just the same.
+      delete window.__HOST_INTERNALS__;
+      expect(fireEvent.click(link)).toBe(false);
+    });
+
+    expect(reasons).toEqual([refusal, new Error('host bridge unavailable')]);
+    expect(texts()).toEqual(['2', '4', '3', '6']);
   });
 });

@@ -18,8 +18,9 @@ const SIDE_CONTROL =
 
 function openProductPage(event: JSX.TargetedMouseEvent<HTMLAnchorElement>) {
   event.preventDefault();
-  // Nothing on the page reports the outcome; a refusal must only not surface as an error.
-  openAddress(PRODUCT_PAGE_ADDRESS).catch(() => {});
+  // Neither awaited nor handled: the user is shown nothing either way, and a refusal ends as an
+  // unhandled rejection in the web view's console, where whoever looks into a failure finds it.
+  void openAddress(PRODUCT_PAGE_ADDRESS);
 }
 
 /** The theme button, the version line with the maker link, and the language choice. */
