@@ -219,6 +219,33 @@ describe('CalculatorScreen theme and language', () => {
   });
 });
 
+describe('CalculatorScreen result markers', () => {
+  // The field labels each marker's accessible name carries, in every language of the screen.
+  it.each([
+    ['en', ['IF (A)', 'IS (B)', 'THEN (C)', 'IS (D)']],
+    ['de', ['WENN (A)', 'IST (B)', 'DANN (C)', 'IST (D)']],
+    ['fr', ['SI (A)', 'EST (B)', 'ALORS (C)', 'EST (D)']],
+    ['it', ['SE (A)', '\u00c8 (B)', 'ALLORA (C)', '\u00c8 (D)']],
+    ['rm', ['SCHE (A)', '\u00c8 (B)', 'LURA (C)', '\u00c8 (D)']],
+    ['ro', ['DAC\u0102 (A)', 'ESTE (B)', 'ATUNCI (C)', 'ESTE (D)']],
+  ])('name the field each one sets in %s, beside the unchanged tooltip', (language, labels) => {
+    localStorage.setItem('ovami-lang', language);
+    render(<CalculatorScreen />);
+    solveForD();
+    const markers = fieldInputs().map(markerOf);
+    expect(markers.map((marker) => [marker.getAttribute('aria-label'), marker.title])).toEqual([
+      [`${labels[0]}: Set as Result Field`, 'Set as Result Field'],
+      [`${labels[1]}: Set as Result Field`, 'Set as Result Field'],
+      [`${labels[2]}: Set as Result Field`, 'Set as Result Field'],
+      [`${labels[3]}: Result Field`, 'Result Field'],
+    ]);
+    // What a screen reader finds by that name is the marker itself.
+    expect(screen.getByRole('button', { name: `${labels[0]}: Set as Result Field` })).toBe(
+      markers[0],
+    );
+  });
+});
+
 describe('CalculatorScreen maker link', () => {
   it('sends one open call per click and never navigates', () => {
     const invoke = vi.fn((_cmd: string, _args: Record<string, unknown>) => Promise.resolve(null));

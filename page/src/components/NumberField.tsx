@@ -61,6 +61,8 @@ export function NumberField({
     onChange(cleaned);
   };
   const markerTitle = isCalculated ? 'Result Field' : 'Set as Result Field';
+  // The four markers look and read alike; a screen reader also hears which field each one sets.
+  const markerName = `${label}: ${markerTitle}`;
 
   return (
     <div class="flex w-full flex-col gap-1.5">
@@ -83,7 +85,7 @@ export function NumberField({
           type="button"
           tabIndex={-1}
           title={markerTitle}
-          aria-label={markerTitle}
+          aria-label={markerName}
           onClick={() => onSetResult(field)}
           class={classNames(MARKER_BASE, isCalculated ? MARKER_RESULT : MARKER_NORMAL)}
         />
