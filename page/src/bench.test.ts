@@ -18,15 +18,27 @@ describe('signalBenchReady', () => {
     expect(frames).toHaveLength(0);
   });
 
-  it('does nothing visible when no harness listens', () => {
+  // A bench page opened without the harness, in a bare web view or in the host itself, where
+  // other handlers such as the call channel exist: it waits its two frames and posts nothing.
+  it.each<[string, (other: () => void) => object]>([
+    ['no webkit object', () => ({})],
+    ['no message handlers', () => ({ webkit: {} })],
+    [
+      'only other handlers',
+      (other) => ({ webkit: { messageHandlers: { ipc: { postMessage: other } } } }),
+    ],
+  ])('posts nothing anywhere with %s', (_, handlers) => {
     const frames: FrameRequestCallback[] = [];
+    const other = vi.fn();
     const target = {
       requestAnimationFrame: (callback: FrameRequestCallback) => frames.push(callback),
+      ...handlers(other),
     } as unknown as Window;
+
     signalBenchReady(target);
-    expect(() => {
-      frames.shift()?.(0);
-      frames.shift()?.(16);
-    }).not.toThrow();
+    frames.shift()?.(0);
+    frames.shift()?.(16);
+    expect(frames).toHaveLength(0);
+    expect(other).not.toHaveBeenCalled();
   });
 });

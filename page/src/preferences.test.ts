@@ -3,7 +3,6 @@ import {
   chooseStartIsDark,
   chooseStartLanguage,
   readStartPreferences,
-  writePreference,
   type PreferenceStorage,
 } from './preferences';
 
@@ -61,9 +60,5 @@ describe('preference storage', () => {
       isDark: true,
     });
     expect(readStartPreferences(null, undefined)).toEqual({ language: 'en', isDark: true });
-  });
-
-  it('ignores a storage that refuses writes', () => {
-    expect(() => writePreference(throwingStorage, 'ovami-theme', 'dark')).not.toThrow();
   });
 });

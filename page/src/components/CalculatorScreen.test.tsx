@@ -191,6 +191,23 @@ describe('CalculatorScreen theme and language', () => {
     expect(localStorage.getItem('ovami-theme')).toBe('dark');
   });
 
+  it('keeps switching theme and language when storage refuses every write', () => {
+    vi.spyOn(Storage.prototype, 'setItem').mockImplementation(() => {
+      throw new DOMException('full', 'QuotaExceededError');
+    });
+    const { container } = render(<CalculatorScreen />);
+    solveForD();
+    fireEvent.click(screen.getByRole('button', { name: 'Switch to Light Mode' }));
+    fireEvent.change(screen.getByRole('combobox', { name: 'Language' }), {
+      target: { value: 'de' },
+    });
+
+    expect(themeWrapper(container).hasAttribute('class')).toBe(false);
+    expect(screen.getByText('WENN (A)')).toBeTruthy();
+    expect(texts()).toEqual(['2', '4', '3', '6']);
+    expect(localStorage.length).toBe(0);
+  });
+
   it('switches the language without touching the fields, and saves it', () => {
     render(<CalculatorScreen />);
     solveForD();
@@ -271,8 +288,6 @@ describe('CalculatorScreen maker link', () => {
     expect(PRODUCT_PAGE_ADDRESS).toBe(
       'https://example.com/tavroovami?utm_source=tavroovami&utm_medium=app',
     );
-    // The host opens only addresses matching its default open pattern.
-    expect(PRODUCT_PAGE_ADDRESS).toMatch(/^((mailto:\w+)|(tel:\w+)|(https?:\/\/\w+)).+/u);
   });
 
   it("leaves a refusal to the web view's console and the screen as it was", async () => {
