@@ -6,6 +6,8 @@
 //   taken from GLib's Unicode tables, not by the regular-expression engine under test;
 // - for addresses whose first character after the scheme is ASCII the verdict is exactly the
 //   pattern's, both ways; the `with` text must name a program of the table;
+// - an address holding a NUL, which could reach a program only cut short, is refused with its
+//   own text before anything else about it is judged;
 // - a call is either answered at once with its fixed refusal text or handed to the pool, never
 //   both, and a launch that is dropped unrun never answers;
 // - a launch of a named program that is not installed answers once, with the system's reason.
@@ -198,6 +200,11 @@ ArgumentCheck check_arguments(const runtime::CallArguments& args) {
     }
     ArgumentCheck check;
     check.path = path->get<std::string>();
+    if (check.path.find('\0') != std::string::npos) {
+        return refusal(std::string(invalid_path) +
+                       "the address holds a NUL character, so it cannot be handed to the opener "
+                       "whole");
+    }
     const json* with = member("with");
     if (with == nullptr || with->is_null()) {
         return check;

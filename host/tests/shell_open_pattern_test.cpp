@@ -61,8 +61,9 @@ TEST(OpenPattern, DefaultPatternAdmitsOnlyMailPhoneAndWebAddresses) {
         {"https://ab\ncd", true}, // a search: the first line alone is enough
         {"https://\xff\xfe"
          "ab",
-         false}, // not UTF-8: never a match
-        {"https://a\0b"sv, true},
+         false},                   // not UTF-8: never a match
+        {"https://a\0b"sv, false}, // could reach a program only cut short at the NUL
+        {"https://ab\0"sv, false},
     };
     const OpenPattern pattern = compiled_default();
     for (const auto& [address, matches] : cases) {

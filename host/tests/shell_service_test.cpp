@@ -21,6 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+using namespace std::literals;
 using runtime::CallAnswer;
 using shell_fixture::wait_for_recording;
 using shell_fixture::write_recording_program;
@@ -145,6 +146,9 @@ TEST_F(ShellServiceTest, RefusesBadCallsWithTheirTexts) {
     const std::string default_refusal =
         "Scoped command argument at position 0 was found, but failed regex validation "
         R"(^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+)";
+    const std::string nul_refusal =
+        "invalid args `path` for command `open`: the address holds a NUL character, so it "
+        "cannot be handed to the opener whole";
     const std::map<std::string, json> switched_off = {{"shell", json{{"open", false}}}};
     const std::map<std::string, json> narrowed = {
         {"shell", json{{"open", R"(https://example\.com/.*)"}}}};
@@ -211,6 +215,12 @@ TEST_F(ShellServiceTest, RefusesBadCallsWithTheirTexts) {
          {},
          json{{"path", "file:///etc"}, {"with", "ie"}},
          "invalid args `with` for command `open`: unknown program ie"},
+        {"NUL inside the address", {}, json{{"path", "https://ab\0.evil"s}}, nul_refusal},
+        {"NUL at the end of the address", {}, json{{"path", "https://ab\0"s}}, nul_refusal},
+        {"NUL checked before with",
+         {},
+         json{{"path", "https://ab\0"s}, {"with", "ie"}},
+         nul_refusal},
         {"file address", {}, json{{"path", "file:///etc/passwd"}}, default_refusal},
         {"empty address", {}, json{{"path", ""}}, default_refusal},
         {"upper-case scheme", {}, json{{"path", "HTTPS://example.com"}}, default_refusal},

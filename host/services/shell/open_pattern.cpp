@@ -69,6 +69,11 @@ runtime::Result<OpenPattern> OpenPattern::compile(std::string source, std::uint3
 }
 
 bool OpenPattern::matches(std::string_view address) const {
+    // A program's arguments end at the first NUL: such an address could only be launched cut
+    // short, as an address the pattern never judged.
+    if (address.find('\0') != std::string_view::npos) {
+        return false;
+    }
     // Match data is per call, so one pattern can serve several threads at once.
     std::unique_ptr<pcre2_match_data, MatchDataFree> data(
         pcre2_match_data_create_from_pattern(compiled_->code, nullptr));

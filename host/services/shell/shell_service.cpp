@@ -18,6 +18,9 @@ namespace {
 constexpr std::string_view open_command_name = "open";
 constexpr std::string_view scope_refusal =
     "Scoped command argument at position 0 was found, but failed regex validation ";
+constexpr std::string_view nul_refusal =
+    "invalid args `path` for command `open`: the address holds a NUL character, so it cannot "
+    "be handed to the opener whole";
 
 } // namespace
 
@@ -66,6 +69,11 @@ void ShellService::open(runtime::HostCall& call) const {
     auto path = runtime::required_string_arg(call, "path", open_command_name);
     if (!path) {
         return refuse(path.error().message);
+    }
+    // Program arguments end at the first NUL, so such an address would reach the opener cut
+    // short, as another address than the one checked below.
+    if (path->find('\0') != std::string::npos) {
+        return refuse(std::string(nul_refusal));
     }
     auto with = runtime::optional_string_arg(call, "with", open_command_name);
     if (!with) {
