@@ -11,7 +11,7 @@ CMAKE_SETTINGS = -DMAKER_DOMAIN=$(MAKER_DOMAIN) -DAPP_IDENTIFIER=$(APP_IDENTIFIE
 XVFB = xvfb-run -a -s "-screen 0 1280x1024x24"
 
 .PHONY: all bootstrap page build run automation test test-unit test-page test-e2e test-install package screenshot \
-        bench fuzz test-sanitize test-fuzz format clean
+        bench fuzz test-sanitize test-fuzz format clean e2e-program test-wayland
 
 all: build
 
@@ -46,6 +46,20 @@ test-e2e: build
 	$(MAKE) automation HOST_OPENER=$(CURDIR)/e2e/fixtures/recording-opener
 	$(XVFB) npm run --silent test:e2e
 
+# The automation build with the recording opener, which the desktop tests drive.
+e2e-program: page
+	$(MAKE) automation HOST_OPENER=$(CURDIR)/e2e/fixtures/recording-opener
+
+# Desktop tests: each starts its own display, session bus and, where needed, window manager and
+# accessibility bus (e2e/harness.ts), and runs without the X server of test-e2e.
+DESKTOP_VITEST = npx vitest run --config e2e/desktops/vitest.config.ts
+
+# A core of the end-to-end tests on a headless Wayland compositor, with no X server.
+test-wayland: e2e-program
+	E2E_DESKTOP=wayland npx vitest run --config e2e/vitest.config.ts \
+	  page_fields page_preferences page_maker_link
+	$(DESKTOP_VITEST) wayland
+
 test-install: build
 	scripts/test-install build/release $(APP_IDENTIFIER)
 
@@ -60,7 +74,7 @@ test-fuzz: page
 fuzz: page
 	JOBS=$(JOBS) scripts/fuzz 60
 
-test: test-unit test-page test-e2e test-install test-sanitize test-fuzz
+test: test-unit test-page test-e2e test-install test-sanitize test-fuzz test-wayland
 
 package: page
 	cmake -S . -B build/package -DCMAKE_BUILD_TYPE=Release $(CMAKE_SETTINGS) -DHOST_TESTS=OFF \

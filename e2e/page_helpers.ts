@@ -4,8 +4,17 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
 import { By, Key, type WebDriver, type WebElement } from 'selenium-webdriver';
-import { afterAll, afterEach, expect } from 'vitest';
-import { removeDataHome, startApp, waitFor, type AppOptions, type AppSession } from './harness';
+import { afterAll, afterEach, beforeAll, expect } from 'vitest';
+import {
+  removeDataHome,
+  startApp,
+  startDesktop,
+  waitFor,
+  type AppOptions,
+  type AppSession,
+  type Desktop,
+  type DesktopOptions,
+} from './harness';
 
 const run = promisify(execFile);
 
@@ -16,10 +25,47 @@ export async function endSession(session: AppSession): Promise<void> {
 }
 
 /**
- * Starts sessions for one test file and ends them after each test, removing their data
- * folders once the programs have exited.
+ * A desktop for the tests of one file: started before the first, stopped after the last.
+ * Stopping fails the file when any process of the desktop outlived it.
  */
-export function appSessions(): (options?: AppOptions) => Promise<AppSession> {
+export function desktopForTests(options: DesktopOptions): () => Desktop {
+  let desktop: Desktop | undefined;
+  beforeAll(async () => {
+    desktop = await startDesktop(options);
+  });
+  afterAll(async () => {
+    const survivors = (await desktop?.stop()) ?? [];
+    expect(survivors, 'processes of the desktop still running after it stopped').toEqual([]);
+  });
+  return () => {
+    if (!desktop) throw new Error('the desktop has not started');
+    return desktop;
+  };
+}
+
+/** Desktops that E2E_DESKTOP may name to run a file's tests on instead of the test display. */
+const NAMED_DESKTOPS: Record<string, DesktopOptions> = {
+  wayland: { display: 'wayland' },
+  'window-manager': { display: 'x11', windowManager: true },
+};
+
+/** The desktop E2E_DESKTOP names for this file's tests, or undefined for the test display. */
+export function namedDesktop(): (() => Desktop) | undefined {
+  const name = process.env.E2E_DESKTOP;
+  if (!name) return undefined;
+  const options = NAMED_DESKTOPS[name];
+  if (!options) throw new Error(`E2E_DESKTOP: no desktop named ${name}`);
+  return desktopForTests(options);
+}
+
+/**
+ * Starts sessions for one test file and ends them after each test, removing their data
+ * folders once the programs have exited. They show on `desktop`, or on the one E2E_DESKTOP
+ * names, or else on the display the tests run under.
+ */
+export function appSessions(
+  desktop: (() => Desktop) | undefined = namedDesktop(),
+): (options?: AppOptions) => Promise<AppSession> {
   const sessions: AppSession[] = [];
   const dataHomes = new Set<string>();
   afterEach(async () => {
@@ -28,7 +74,7 @@ export function appSessions(): (options?: AppOptions) => Promise<AppSession> {
     dataHomes.clear();
   });
   return async (options = {}) => {
-    const session = await startApp(options);
+    const session = await startApp({ desktop: desktop?.(), ...options });
     sessions.push(session);
     dataHomes.add(session.dataHome);
     return session;
@@ -73,14 +119,7 @@ export async function startWithLocale(
   locale: string,
 ): Promise<AppSession> {
   const searchPath = await localeSearchPath(locale);
-  const previous = process.env.LOCPATH;
-  if (searchPath) process.env.LOCPATH = searchPath;
-  try {
-    return await start({ locale });
-  } finally {
-    if (previous === undefined) delete process.env.LOCPATH;
-    else process.env.LOCPATH = previous;
-  }
+  return start({ locale, env: searchPath ? { LOCPATH: searchPath } : {} });
 }
 
 /** What the page shows of one number field. */

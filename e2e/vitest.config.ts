@@ -5,6 +5,8 @@ export default defineConfig({
   test: {
     root: 'e2e',
     include: ['**/*.test.ts'],
+    // The desktop tests start desktops of their own (e2e/desktops/vitest.config.ts).
+    exclude: ['desktops/**', '**/node_modules/**'],
     environment: 'node',
     fileParallelism: false,
     testTimeout: 90_000,
