@@ -115,9 +115,16 @@ export async function startApp(options: AppOptions = {}): Promise<AppSession> {
     server.kill();
     throw error;
   }
-  await waitFor('the page', async () =>
-    (await driver.executeScript('return document.readyState')) === 'complete' ? true : undefined,
-  );
+  try {
+    await waitFor('the page', async () =>
+      (await driver.executeScript('return document.readyState')) === 'complete' ? true : undefined,
+    );
+  } catch (error) {
+    // The caller never gets a session to end, so nothing may stay behind.
+    await driver.quit().catch(() => undefined);
+    server.kill();
+    throw error;
+  }
 
   const exitStatus = () =>
     existsSync(exitFile) ? Number(readFileSync(exitFile, 'utf8').trim()) : null;
