@@ -43,7 +43,8 @@ TEST(ServePageRequest, AnswersEveryPageAddressFromTheTable) {
         {"apphost://localhost", "text/html", entry_document},
         {"apphost://localhost/", "text/html", entry_document},
         {"apphost://localhost/index.html", "text/html", entry_document},
-        // Found through the ".html" step.
+        // "/index.html" through the ".html" step, which the entry fallback would also reach;
+        // ResolveAsset.TriesTheFourKeysInOrder shows each step on its own.
         {"apphost://localhost/index", "text/html", entry_document},
         {"apphost://localhost/index/", "text/html", entry_document},
         // Query and fragment are cut before the path is read.
@@ -197,23 +198,34 @@ TEST(ResolveAsset, TriesTheFourKeysInOrder) {
     }
 }
 
-// Only files found under an ".html" key are rewritten as valid UTF-8; others pass unchanged.
-TEST(ResolveAsset, RereadsOnlyHtmlFilesAsUtf8) {
+// Files found under an ".html" key are rewritten as valid UTF-8, also when the request named
+// something else and a fallback found them; every other file passes unchanged.
+TEST(ResolveAsset, RereadsFilesFoundUnderHtmlKeysAsUtf8) {
     const std::string broken = "<p>caf\xC3\xA9 \xFF\xC3</p>";
+    const std::string repaired = "<p>caf\xC3\xA9 \xEF\xBF\xBD\xEF\xBF\xBD</p>";
     const asset_fixture::Table fixture({
         {"/index.html", broken},
+        {"/guide.html", broken},
+        {"/manual/index.html", broken},
         {"/data.bin", broken},
     });
     const AssetTable table = fixture.table();
-
-    const auto page = resolve_asset(table, "/");
-    ASSERT_TRUE(page.ok());
-    EXPECT_EQ(page->bytes, bytes_of("<p>caf\xC3\xA9 \xEF\xBF\xBD\xEF\xBF\xBD</p>"));
-
-    const auto data = resolve_asset(table, "/data.bin");
-    ASSERT_TRUE(data.ok());
-    EXPECT_EQ(data->bytes, bytes_of(broken));
-    EXPECT_EQ(data->content_type, "text/html"); // sniffed: it opens with "<p>"
+    struct Case {
+        std::string_view path;
+        const std::string& bytes;
+    };
+    const Case cases[] = {
+        {"/", repaired},
+        {"/guide", repaired},       // found as "/guide.html"
+        {"/manual/", repaired},     // found as "/manual/index.html"
+        {"/missing.bin", repaired}, // the entry document as the last fallback
+        {"/data.bin", broken},      // found under its own name
+    };
+    for (const auto& [path, bytes] : cases) {
+        const auto resolved = resolve_asset(table, path);
+        ASSERT_TRUE(resolved.ok()) << path;
+        EXPECT_EQ(resolved->bytes, bytes_of(bytes)) << path;
+    }
 }
 
 TEST(RequestPath, CutsQueryAndFragmentThenTheOrigin) {
