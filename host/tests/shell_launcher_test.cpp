@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <pthread.h>
 #include <string>
 #include <sys/wait.h>
@@ -56,17 +57,47 @@ TEST_F(Launcher, PassesArgumentsVerbatim) {
     EXPECT_FALSE(fs::exists(injected)) << "an argument was read by a shell";
 }
 
-TEST_F(Launcher, DetachesTheProgramFromUs) {
-    // An inherited descriptor without close-on-exec, at the number the program looks for.
-    const int opened = ::open("/dev/null", O_RDONLY);
-    ASSERT_GE(opened, 0);
-    const int probe = ::fcntl(opened, F_DUPFD, 50);
-    ::close(opened);
-    ASSERT_EQ(probe, 50) << "descriptor 50 is taken";
+// Descriptors without close-on-exec at the given numbers, as a library of ours might leave them;
+// numbers already in use are left alone.
+class InheritableDescriptors {
+  public:
+    explicit InheritableDescriptors(std::initializer_list<int> numbers) {
+        // The source sits far above the numbers, so it cannot take one of them itself.
+        const int opened = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        const int source = ::fcntl(opened, F_DUPFD_CLOEXEC, 200);
+        ::close(opened);
+        for (const int number : numbers) {
+            if (::fcntl(number, F_GETFD) < 0 && ::dup2(source, number) == number) {
+                taken_.push_back(number);
+            }
+        }
+        ::close(source);
+    }
+    InheritableDescriptors(const InheritableDescriptors&) = delete;
+    InheritableDescriptors& operator=(const InheritableDescriptors&) = delete;
+    ~InheritableDescriptors() {
+        for (const int number : taken_) {
+            ::close(number);
+        }
+    }
 
+    [[nodiscard]] const std::vector<int>& taken() const { return taken_; }
+
+  private:
+    std::vector<int> taken_;
+};
+
+TEST_F(Launcher, DetachesTheProgramFromUs) {
     const fs::path program = write_recording_program(folder_.path(), "opener");
-    const auto launched = launch_detached(program.string(), {"https://example.com/"});
-    ::close(probe);
+    runtime::Result<void> launched;
+    {
+        // Right above the standard streams, where the launcher keeps its own report pipe, and
+        // far above them.
+        const InheritableDescriptors inherited({3, 4, 5, 6, 50});
+        ASSERT_EQ(inherited.taken(), (std::vector<int>{3, 4, 5, 6, 50}))
+            << "some of these descriptors are in use already";
+        launched = launch_detached(program.string(), {"https://example.com/"});
+    }
     ASSERT_TRUE(launched.ok()) << launched.error().message;
 
     const auto recording = wait_for_recording(program);
@@ -75,7 +106,8 @@ TEST_F(Launcher, DetachesTheProgramFromUs) {
     EXPECT_NE(recording->session, ::getsid(0));
     EXPECT_EQ(recording->standard_streams,
               (std::vector<std::string>{"/dev/null", "/dev/null", "/dev/null"}));
-    EXPECT_FALSE(recording->probe_open) << "our descriptors leaked into the program";
+    EXPECT_EQ(recording->other_descriptors, std::vector<std::string>{})
+        << "our descriptors leaked into the program";
 }
 
 // Blocked and ignored signals survive exec; the launched program must start with neither.
@@ -107,8 +139,7 @@ TEST_F(Launcher, ResetsSignalMaskAndDispositions) {
 // The launch returns as soon as the program has started: the program here is still waiting
 // for us when it does. Afterwards no child of ours is left, not even a zombie.
 TEST_F(Launcher, NeitherWaitsForNorAdoptsTheProgram) {
-    const fs::path program =
-        write_recording_program(folder_.path(), "opener", {.probe_descriptor = 50, .gated = true});
+    const fs::path program = write_recording_program(folder_.path(), "opener", {.gated = true});
     ASSERT_TRUE(launch_detached(program.string(), {"https://example.com/"}).ok());
 
     EXPECT_FALSE(fs::exists(shell_fixture::record_path(program)));

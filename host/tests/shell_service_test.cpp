@@ -368,8 +368,7 @@ TEST_F(ShellServiceTest, ReportsProgramsThatCannotStart) {
 // The answer comes once the opener has started, not when it ends: this opener waits for the
 // test to let it go, and the answer must already be there.
 TEST_F(ShellServiceTest, AnswersWithoutWaitingForTheOpener) {
-    write_recording_program(opener_.parent_path(), opener_.filename(),
-                            {.probe_descriptor = 50, .gated = true});
+    write_recording_program(opener_.parent_path(), opener_.filename(), {.gated = true});
     auto service = service_with();
     Answers answers;
     auto call = call_with(json{{"path", "https://example.com/"}}, answers);
