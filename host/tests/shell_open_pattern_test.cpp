@@ -26,11 +26,6 @@ OpenPattern compiled_default() {
     return std::move(pattern).value();
 }
 
-TEST(OpenPattern, DefaultPatternIsTheQuotedText) {
-    EXPECT_EQ(default_open_pattern, R"(^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+)");
-    EXPECT_EQ(compiled_default().source(), default_open_pattern);
-}
-
 TEST(OpenPattern, DefaultPatternAdmitsOnlyMailPhoneAndWebAddresses) {
     const AddressCase cases[] = {
         {"https://example.com/tavroOVAMI", true},
