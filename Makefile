@@ -11,7 +11,7 @@ CMAKE_SETTINGS = -DMAKER_DOMAIN=$(MAKER_DOMAIN) -DAPP_IDENTIFIER=$(APP_IDENTIFIE
 XVFB = xvfb-run -a -s "-screen 0 1280x1024x24"
 
 .PHONY: all bootstrap page build run automation test test-unit test-page test-e2e test-install package screenshot \
-        bench fuzz test-sanitize test-fuzz format clean e2e-program test-wayland
+        bench fuzz test-sanitize test-fuzz format clean e2e-program test-wayland test-wm
 
 all: build
 
@@ -60,6 +60,11 @@ test-wayland: e2e-program
 	  page_fields page_preferences page_maker_link
 	$(DESKTOP_VITEST) wayland
 
+# The window and keyboard tests under a window manager, which gives focus and acts on the window.
+test-wm: e2e-program
+	E2E_DESKTOP=window-manager npx vitest run --config e2e/vitest.config.ts window page_fields
+	$(DESKTOP_VITEST) window_manager
+
 test-install: build
 	scripts/test-install build/release $(APP_IDENTIFIER)
 
@@ -74,7 +79,7 @@ test-fuzz: page
 fuzz: page
 	JOBS=$(JOBS) scripts/fuzz 60
 
-test: test-unit test-page test-e2e test-install test-sanitize test-fuzz test-wayland
+test: test-unit test-page test-e2e test-install test-sanitize test-fuzz test-wayland test-wm
 
 package: page
 	cmake -S . -B build/package -DCMAKE_BUILD_TYPE=Release $(CMAKE_SETTINGS) -DHOST_TESTS=OFF \

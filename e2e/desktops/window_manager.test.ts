@@ -1,0 +1,249 @@
+import type { WebDriver } from 'selenium-webdriver';
+import { describe, expect, it } from 'vitest';
+import { waitFor } from '../harness';
+import {
+  appSessions,
+  desktopForTests,
+  fieldInputs,
+  ringColours,
+  solveForD,
+  waitForStillPage,
+  isColour,
+  type ExpectedColour,
+} from '../page_helpers';
+
+// A real X window manager gives the window the keyboard focus and carries out what the menu
+// asks of the window; a bare X server does neither. `make test-wm` also runs the window and
+// keyboard tests on it. Keys go through the X server (xdotool), as a user's would.
+const desktop = desktopForTests({ display: 'x11', windowManager: true });
+const start = appSessions(desktop);
+
+const x = (program: string, ...args: string[]) => desktop().run(program, args);
+
+/** The program's window: the visible client window with its title. */
+async function programWindow(): Promise<string> {
+  return waitFor('the window', async () => {
+    const ids = (await x('xdotool', 'search', '--onlyvisible', '--name', '^tavroOVAMI$'))
+      .split('\n')
+      .filter(Boolean);
+    return ids.length === 1 ? ids[0] : undefined;
+  });
+}
+
+async function pressKeys(...keys: string[]): Promise<void> {
+  await x('xdotool', 'key', '--delay', '150', ...keys);
+}
+
+/** The window's states as the window manager keeps them (_NET_WM_STATE), but focus. */
+async function windowStates(window: string): Promise<string[]> {
+  const line = await x('xprop', '-id', window, '_NET_WM_STATE');
+  return [...line.matchAll(/_NET_WM_STATE_([A-Z_]+)/g)]
+    .map((match) => match[1]!)
+    .filter((state) => state !== 'FOCUSED');
+}
+
+async function windowSize(window: string): Promise<[number, number]> {
+  const info = await x('xwininfo', '-id', window);
+  return [Number(/Width: (\d+)/.exec(info)![1]), Number(/Height: (\d+)/.exec(info)![1])];
+}
+
+async function activeWindow(): Promise<number> {
+  const line = await x('xprop', '-root', '_NET_ACTIVE_WINDOW');
+  return Number.parseInt(/window id # (0x[0-9a-f]+)/.exec(line)?.[1] ?? '0', 16);
+}
+
+/** Waits until `probe` gives `wanted`, then checks the last value seen. */
+async function expectSoon<T>(what: string, probe: () => Promise<T>, wanted: T): Promise<void> {
+  let last: T | undefined;
+  await waitFor(
+    what,
+    async () => {
+      last = await probe();
+      return JSON.stringify(last) === JSON.stringify(wanted) ? true : undefined;
+    },
+    10_000,
+  ).catch(() => undefined);
+  expect(last, what).toEqual(wanted);
+}
+
+/**
+ * Every element that draws a ring or an outline, described as "tag.name: what", for the
+ * state the page is in. Rings are 2px box shadows with no offset; outlines are any visible
+ * outline style.
+ */
+async function drawnFocusMarks(
+  driver: WebDriver,
+): Promise<{ element: string; rings: string[]; outline: string }[]> {
+  const marks: { element: string; boxShadow: string; outline: string }[] =
+    await driver.executeScript(`
+      const describe = (element) => element.tagName.toLowerCase() + ' ' +
+        (element.getAttribute('aria-label') || element.title || element.textContent.trim().slice(0, 20));
+      return [...document.querySelectorAll('*')].map((element) => {
+        const style = getComputedStyle(element);
+        const outline = style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) > 0
+          ? style.outlineStyle : '';
+        return { element: describe(element), boxShadow: style.boxShadow, outline };
+      });`);
+  return marks
+    .map(({ element, boxShadow, outline }) => ({ element, rings: ringColours(boxShadow), outline }))
+    .filter(({ rings, outline }) => rings.length > 0 || outline !== '');
+}
+
+const FIELD_RING: ExpectedColour = { token: 'blue-500', alpha: 0.5 };
+const CLEAR_RING: ExpectedColour = { token: 'blue-500' };
+const RESULT_RING: ExpectedColour = { token: 'blue-500', alpha: 0.3 };
+
+/** What a focus state should draw: element → ring colour, or 'outline'. */
+type Expected = Record<string, ExpectedColour | 'outline'>;
+
+function expectMarks(
+  marks: { element: string; rings: string[]; outline: string }[],
+  expected: Expected,
+  state: string,
+): void {
+  expect(
+    marks.map((mark) => mark.element).sort(),
+    `${state}: what draws a ring or outline`,
+  ).toEqual(Object.keys(expected).sort());
+  for (const mark of marks) {
+    const wanted = expected[mark.element]!;
+    if (wanted === 'outline') {
+      expect(mark.rings, `${state}: ${mark.element} draws no ring`).toEqual([]);
+      expect(mark.outline, `${state}: ${mark.element}`).not.toBe('');
+    } else {
+      expect(mark.outline, `${state}: ${mark.element} draws no outline`).toBe('');
+      expect(mark.rings.length, `${state}: ${mark.element} draws one ring`).toBe(1);
+      expect(isColour(mark.rings[0]!, wanted), `${state}: ${mark.element} ${mark.rings[0]}`).toBe(
+        true,
+      );
+    }
+  }
+}
+
+async function focused(driver: WebDriver): Promise<string> {
+  return driver.executeScript(`
+    const element = document.activeElement;
+    return element.tagName.toLowerCase() + ' ' +
+      (element.getAttribute('aria-label') || element.title || element.textContent.trim());`);
+}
+
+describe('under a window manager', () => {
+  it('the window gets the keyboard focus when it comes up', async () => {
+    const { driver } = await start();
+    const window = await programWindow();
+    await expectSoon('the active window', activeWindow, Number.parseInt(window, 10));
+    expect(await driver.executeScript('return document.hasFocus()')).toBe(true);
+  });
+
+  it('Tab moves through the fields, the clear button and the maker link, and rings show only there', async () => {
+    const { driver } = await start();
+    await programWindow();
+    await solveForD(driver);
+    const result = 'input THEN (C)';
+    await (await fieldInputs(driver))[0]!.click();
+    await waitForStillPage(driver);
+
+    const reached: string[] = [await focused(driver)];
+    const marks = [await drawnFocusMarks(driver)];
+    for (let press = 0; press < 4; press += 1) {
+      await pressKeys('Tab');
+      await waitForStillPage(driver);
+      reached.push(await focused(driver));
+      marks.push(await drawnFocusMarks(driver));
+    }
+    expect(reached).toEqual([
+      'input IF (A)',
+      'input IS (B)',
+      result,
+      'button Clear all',
+      'a example.com',
+    ]);
+    const resultInput = 'input IS (D)';
+    expectMarks(marks[0]!, { 'input IF (A)': FIELD_RING, [resultInput]: RESULT_RING }, 'A focused');
+    expectMarks(marks[2]!, { [result]: FIELD_RING, [resultInput]: RESULT_RING }, 'C focused');
+    expectMarks(
+      marks[3]!,
+      { 'button Clear all': CLEAR_RING, [resultInput]: RESULT_RING },
+      'clear button focused',
+    );
+    expectMarks(
+      marks[4]!,
+      { 'a example.com': 'outline', [resultInput]: RESULT_RING },
+      'maker link focused',
+    );
+  });
+
+  it('Hide and Minimize minimise the window, and it comes back when activated', async () => {
+    const { driver } = await start();
+    const window = await programWindow();
+    for (const shortcut of ['ctrl+h', 'ctrl+m']) {
+      await expectSoon('the window to be active', activeWindow, Number.parseInt(window, 10));
+      await pressKeys(shortcut);
+      await expectSoon(`the states after ${shortcut}`, () => windowStates(window), ['HIDDEN']);
+      expect(await x('xprop', '-id', window, 'WM_STATE')).toContain('Iconic');
+      await x('xdotool', 'windowactivate', '--sync', window);
+      await expectSoon(`the states after restoring`, () => windowStates(window), []);
+      expect(await x('xprop', '-id', window, 'WM_STATE')).toContain('Normal');
+    }
+    expect(await driver.executeScript('return [innerWidth, innerHeight]')).toEqual([500, 480]);
+  });
+
+  it('Zoom in the Window menu leaves the fixed-size window as it is', async () => {
+    const { driver } = await start();
+    const window = await programWindow();
+    const size = await windowSize(window);
+    // F10 opens the first menu and the Window menu is the fifth: its first entry, Minimize,
+    // shows that the keys reach it; Zoom is its second.
+    const windowMenu = ['F10', 'Right', 'Right', 'Right', 'Right', 'Down'];
+    await pressKeys(...windowMenu, 'Return');
+    await expectSoon('the states after Minimize', () => windowStates(window), ['HIDDEN']);
+    await x('xdotool', 'windowactivate', '--sync', window);
+    await expectSoon('the states after restoring', () => windowStates(window), []);
+    await pressKeys(...windowMenu, 'Down', 'Return');
+    // The menu has closed and handed the keys back to the page before the state is read.
+    await expectSoon(
+      'the focus back in the page',
+      () => driver.executeScript('return document.hasFocus()'),
+      true,
+    );
+    await new Promise((r) => setTimeout(r, 500));
+    expect(await windowStates(window)).toEqual([]);
+    expect(await windowSize(window)).toEqual(size);
+    expect(await driver.executeScript('return [innerWidth, innerHeight]')).toEqual([500, 480]);
+  });
+
+  it('Toggle Full Screen fills the screen and a second toggle brings the window back', async () => {
+    const { driver } = await start();
+    const window = await programWindow();
+    const size = await windowSize(window);
+    await pressKeys('F11');
+    await expectSoon('the states in full screen', () => windowStates(window), ['FULLSCREEN']);
+    await expectSoon('the size in full screen', () => windowSize(window), [1280, 1024]);
+    await pressKeys('F11');
+    await expectSoon('the states after full screen', () => windowStates(window), []);
+    await expectSoon('the size after full screen', () => windowSize(window), size);
+    // Fixed again: the window manager offers no resizing.
+    await expectSoon(
+      'resizing offered after full screen',
+      async () => (await x('xprop', '-id', window, '_NET_WM_ALLOWED_ACTIONS')).includes('RESIZE'),
+      false,
+    );
+    expect(await driver.executeScript('return [innerWidth, innerHeight]')).toEqual([500, 480]);
+  });
+
+  it('cannot be resized or maximised by the window manager', async () => {
+    const { driver } = await start();
+    const window = await programWindow();
+    const size = await windowSize(window);
+    const allowed = await x('xprop', '-id', window, '_NET_WM_ALLOWED_ACTIONS');
+    expect(allowed).toContain('_NET_WM_ACTION_MOVE');
+    expect(allowed).not.toContain('_NET_WM_ACTION_RESIZE');
+    expect(allowed).not.toContain('_NET_WM_ACTION_MAXIMIZE');
+    // Asked for another size and to maximise, the window manager keeps it as it is.
+    await x('xdotool', 'windowsize', window, '900', '800');
+    await x('wmctrl', '-i', '-r', window, '-b', 'add,maximized_vert,maximized_horz');
+    await new Promise((r) => setTimeout(r, 500));
+    expect(await windowSize(window)).toEqual(size);
+    expect(await driver.executeScript('return [innerWidth, innerHeight]')).toEqual([500, 480]);
+  });
+});
