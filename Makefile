@@ -42,7 +42,9 @@ test-page: bootstrap
 	npm run --silent test:page
 
 # The end-to-end tests read what the program opens from the recording opener's log.
+# The shipped build is tested from outside; a GTK module runs scripts in its page.
 test-e2e: build
+	cmake --build build/release -j $(JOBS) --target page_script_module
 	$(MAKE) automation HOST_OPENER=$(CURDIR)/e2e/fixtures/recording-opener
 	$(XVFB) npm run --silent test:e2e
 

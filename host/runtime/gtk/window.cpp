@@ -18,11 +18,15 @@ void set_icon(GtkWindow* window, const IconImage& icon) {
     gtk_window_set_icon(window, pixbuf.get());
 }
 
+#if HOST_AUTOMATION
+// WebDriver's "Close Window" reaches the program only as the web view's close request, the
+// very request a page's window.close() makes; the end-to-end tests close the window that way.
 void on_view_close(WebKitWebView* view, gpointer) {
     if (GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view)); GTK_IS_WINDOW(top)) {
         gtk_window_close(GTK_WINDOW(top));
     }
 }
+#endif
 
 } // namespace
 
@@ -44,7 +48,12 @@ GtkApplicationWindow* create_window(GtkApplication* application, const WindowSet
     gtk_widget_set_size_request(GTK_WIDGET(view), static_cast<int>(settings.size.width),
                                 static_cast<int>(settings.size.height));
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+    // Closing the window is not a command the page is granted, so the shipped program leaves
+    // the page's close requests (window.close()) unanswered; only the automation build, which
+    // WebDriver needs to close windows, answers them.
+#if HOST_AUTOMATION
     g_signal_connect(view, "close", G_CALLBACK(on_view_close), nullptr);
+#endif
     return window;
 }
 

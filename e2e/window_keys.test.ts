@@ -1,0 +1,36 @@
+import { afterEach, describe, expect, it } from 'vitest';
+import { releaseBinary } from './host_helpers';
+import { launch, pageScriptModule, pressKeys, windowOf, type NativeRun } from './native';
+
+// The shipped build, seen from outside as a user sees it: real key presses on the X display
+// reach GTK's own menu bar and shortcuts.
+describe('the shipped window and its menu bar', () => {
+  const runs: NativeRun[] = [];
+  const start = (env?: NodeJS.ProcessEnv): NativeRun => {
+    const app = launch(releaseBinary, { env });
+    runs.push(app);
+    return app;
+  };
+  afterEach(async () => {
+    await Promise.all(runs.splice(0).map((app) => app.stop()));
+  });
+
+  it('keeps running when the page asks to close its window', async () => {
+    const app = start({ GTK_MODULES: pageScriptModule, PAGE_SCRIPT: 'window.close(); true' });
+    const main = await windowOf(app, 'tavroOVAMI');
+    await waitForOutput(app, 'page-script-ran');
+    await new Promise((done) => setTimeout(done, 2_000));
+    expect(app.ended()).toBeNull();
+    // The user still can.
+    await pressKeys(main, 'ctrl+w');
+    expect(await app.end()).toBe(0);
+  });
+});
+
+async function waitForOutput(app: NativeRun, line: string): Promise<void> {
+  const deadline = Date.now() + 30_000;
+  while (!app.output().split('\n').includes(line)) {
+    if (Date.now() > deadline) throw new Error(`no "${line}" in: ${app.output()}`);
+    await new Promise((done) => setTimeout(done, 100));
+  }
+}
