@@ -15,6 +15,28 @@ describe('the shipped window and its menu bar', () => {
     await Promise.all(runs.splice(0).map((app) => app.stop()));
   });
 
+  it('ends with status 0 on Ctrl+W and on Ctrl+Q', async () => {
+    for (const key of ['ctrl+w', 'ctrl+q']) {
+      const app = start();
+      await pressKeys(await windowOf(app, 'tavroOVAMI'), key);
+      expect(await app.end(), key).toBe(0);
+    }
+  });
+
+  it('opens About from the menu bar; Ctrl+W closes the panel and Ctrl+Q quits from it', async () => {
+    const app = start();
+    const main = await windowOf(app, 'tavroOVAMI');
+    // F10 opens the first menu, whose first entry is About.
+    await pressKeys(main, 'F10', 'Down', 'Return');
+    await pressKeys(await windowOf(app, 'About tavroOVAMI'), 'ctrl+w');
+    await expect(windowOf(app, 'About tavroOVAMI', 2_000)).rejects.toThrow(/timed out/);
+    expect(app.ended()).toBeNull();
+
+    await pressKeys(main, 'F10', 'Down', 'Return');
+    await pressKeys(await windowOf(app, 'About tavroOVAMI'), 'ctrl+q');
+    expect(await app.end()).toBe(0);
+  });
+
   it('keeps running when the page asks to close its window', async () => {
     const app = start({ GTK_MODULES: pageScriptModule, PAGE_SCRIPT: 'window.close(); true' });
     const main = await windowOf(app, 'tavroOVAMI');

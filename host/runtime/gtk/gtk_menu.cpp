@@ -146,6 +146,10 @@ struct AboutTarget {
     AboutOptions options;
 };
 
+void on_close(GSimpleAction*, GVariant*, gpointer data) {
+    gtk_window_close(GTK_WINDOW(data));
+}
+
 void on_about_response(GtkDialog* dialog, gint, gpointer) {
     gtk_widget_destroy(GTK_WIDGET(dialog));
 }
@@ -168,6 +172,14 @@ void on_about(GSimpleAction*, GVariant*, gpointer data) {
             gtk_about_dialog_set_logo(about, icon);
         }
     }
+    // Attached to the application, the panel takes the application's shortcuts (Ctrl+Q quits
+    // at any time); its own "win.close" makes Ctrl+W close it, the window that has the keys.
+    gtk_window_set_application(GTK_WINDOW(dialog), target->app);
+    GObjectPtr<GSimpleActionGroup> panel_actions(g_simple_action_group_new());
+    const GActionEntry close_entry[] = {{"close", on_close, nullptr, nullptr, nullptr, {}}};
+    g_action_map_add_action_entries(G_ACTION_MAP(panel_actions.get()), close_entry,
+                                    G_N_ELEMENTS(close_entry), dialog);
+    gtk_widget_insert_action_group(dialog, "win", G_ACTION_GROUP(panel_actions.get()));
     gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
     g_signal_connect(dialog, "response", G_CALLBACK(on_about_response), nullptr);
     gtk_window_present(GTK_WINDOW(dialog));
@@ -179,10 +191,6 @@ void on_quit(GSimpleAction*, GVariant*, gpointer data) {
 
 void delete_about_target(gpointer data) {
     delete static_cast<AboutTarget*>(data);
-}
-
-void on_close(GSimpleAction*, GVariant*, gpointer data) {
-    gtk_window_close(GTK_WINDOW(data));
 }
 
 void on_minimize(GSimpleAction*, GVariant*, gpointer data) {
