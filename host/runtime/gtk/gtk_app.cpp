@@ -175,6 +175,12 @@ void on_activate(GtkApplication*, gpointer data) {
 } // namespace gtk
 
 Result<void> AppBuilder::run(AppContext context) && {
+    // GLib creates no application under an identifier it refuses. The build checks the setting;
+    // this keeps a context from elsewhere from ending in GLib's warnings with no window.
+    if (g_application_id_is_valid(context.config.identifier.c_str()) == FALSE) {
+        return Error{"the application identifier \"" + context.config.identifier +
+                     "\" is not one that GLib accepts"};
+    }
     // Docks and task switchers match the window to its desktop entry by these names, which the
     // display connection takes over when it opens.
     g_set_prgname(context.config.identifier.c_str());
@@ -208,6 +214,9 @@ Result<void> AppBuilder::run(AppContext context) && {
     // Each start opens its own window: no single-instance guard.
     app->gtk_application = gtk::GObjectPtr<GtkApplication>(
         gtk_application_new(app->context.config.identifier.c_str(), G_APPLICATION_NON_UNIQUE));
+    if (!app->gtk_application) {
+        return Error{"cannot create the application \"" + app->context.config.identifier + "\""};
+    }
     app->web_context = gtk::create_web_context(app->context, app->page_origin);
 #if HOST_AUTOMATION
     webkit_web_context_set_automation_allowed(app->web_context.get(), TRUE);
