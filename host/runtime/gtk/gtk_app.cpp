@@ -6,6 +6,7 @@
 #include "runtime/menu.hpp"
 #include "runtime/page_address.hpp"
 #include "runtime/thread_pool.hpp"
+#include "sandbox.hpp"
 #include "web_context.hpp"
 #include "web_view.hpp"
 #include "window.hpp"
@@ -181,6 +182,10 @@ Result<void> AppBuilder::run(AppContext context) && {
         return Error{"the application identifier \"" + context.config.identifier +
                      "\" is not one that GLib accepts"};
     }
+    // Before GTK and WebKit read the environment; the sandbox check then runs meanwhile.
+    gtk::forget_gone_accessibility_bus();
+    auto sandbox = gtk::SandboxCheck::start();
+
     // Docks and task switchers match the window to its desktop entry by these names, which the
     // display connection takes over when it opens.
     g_set_prgname(context.config.identifier.c_str());
@@ -217,7 +222,11 @@ Result<void> AppBuilder::run(AppContext context) && {
     if (!app->gtk_application) {
         return Error{"cannot create the application \"" + app->context.config.identifier + "\""};
     }
-    app->web_context = gtk::create_web_context(app->context, app->page_origin);
+    auto web_context = gtk::create_web_context(app->context, app->page_origin, sandbox.usable());
+    if (!web_context) {
+        return web_context.error();
+    }
+    app->web_context = std::move(web_context).value();
 #if HOST_AUTOMATION
     webkit_web_context_set_automation_allowed(app->web_context.get(), TRUE);
     g_signal_connect(app->web_context.get(), "automation-started",

@@ -3,20 +3,14 @@
 #include "page_scheme.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <clocale>
+#include <cstring>
 #include <string>
-#include <unistd.h>
 
 namespace runtime::gtk {
 
 namespace {
-
-// WebKit starts its web processes through these two programs, at these fixed paths, once the
-// sandbox is on, and ends the whole program if it cannot. So the sandbox is asked for wherever
-// both are installed (Debian's WebKitGTK depends on them), and left off where they are not.
-bool sandbox_available() {
-    return ::access("/usr/bin/bwrap", X_OK) == 0 && ::access("/usr/bin/xdg-dbus-proxy", X_OK) == 0;
-}
 
 // The page's language as WebKit itself derives it from the locale of messages: "de_CH.UTF-8"
 // gives "de-CH"; empty for the "C" locale, where WebKit keeps its own default. A sandboxed web
@@ -40,22 +34,37 @@ std::string user_folder(const gchar* base, const std::string& identifier) {
     return folder;
 }
 
+// WebKit ends the program when it cannot make its folders (a file named as the user's data
+// folder, say), so they are made first, and a failure is a failed start that names the folder.
+Result<void> make_folder(const char* what, const std::string& folder) {
+    if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) {
+        return Error{std::string("cannot create the ") + what + " folder " + folder + ": " +
+                     std::strerror(errno)};
+    }
+    return {};
+}
+
 } // namespace
 
-GObjectPtr<WebKitWebContext> create_web_context(const AppContext& context,
-                                                const std::string& page_origin) {
+Result<GObjectPtr<WebKitWebContext>>
+create_web_context(const AppContext& context, const std::string& page_origin, bool sandboxed) {
     const auto& identifier = context.config.identifier;
     const std::string data_folder = user_folder(g_get_user_data_dir(), identifier);
     const std::string cache_folder = user_folder(g_get_user_cache_dir(), identifier);
-    GObjectPtr<WebKitWebsiteDataManager> data_manager(webkit_website_data_manager_new(
-        "base-data-directory", data_folder.c_str(), "base-cache-directory", cache_folder.c_str(),
-        nullptr));
+    for (const auto& [what, folder] : {std::pair{"data", &data_folder}, {"cache", &cache_folder}}) {
+        if (auto made = make_folder(what, *folder); !made) {
+            return made.error();
+        }
+    }
+    GObjectPtr<WebKitWebsiteDataManager> data_manager(
+        webkit_website_data_manager_new("base-data-directory", data_folder.c_str(),
+                                        "base-cache-directory", cache_folder.c_str(), nullptr));
 
     GObjectPtr<WebKitWebContext> web_context(
         webkit_web_context_new_with_website_data_manager(data_manager.get()));
     // Before any web process starts: the page then runs without access to the user's files,
     // the network or other processes, should anything in it ever be subverted.
-    webkit_web_context_set_sandbox_enabled(web_context.get(), sandbox_available());
+    webkit_web_context_set_sandbox_enabled(web_context.get(), sandboxed ? TRUE : FALSE);
     if (const std::string language = locale_language(); !language.empty()) {
         const gchar* languages[] = {language.c_str(), nullptr};
         webkit_web_context_set_preferred_languages(web_context.get(), languages);

@@ -2,6 +2,7 @@
 
 #include "gobject_ptr.hpp"
 #include "runtime/context.hpp"
+#include "runtime/result.hpp"
 
 #include <webkit2/webkit2.h>
 
@@ -9,8 +10,9 @@ namespace runtime::gtk {
 
 // The web context the window's view uses: persistent website data under the user's data
 // folder (named by the application identifier), the page scheme, and automation only in builds
-// made for end-to-end tests.
-[[nodiscard]] GObjectPtr<WebKitWebContext> create_web_context(const AppContext& context,
-                                                               const std::string& page_origin);
+// made for end-to-end tests. The web process runs in WebKit's sandbox when `sandboxed`. An error
+// when the data or cache folder cannot be made: WebKit would end the program over it.
+[[nodiscard]] Result<GObjectPtr<WebKitWebContext>>
+create_web_context(const AppContext& context, const std::string& page_origin, bool sandboxed);
 
 } // namespace runtime::gtk

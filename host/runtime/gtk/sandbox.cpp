@@ -1,0 +1,101 @@
+#include "sandbox.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace runtime::gtk {
+
+namespace {
+
+// WebKit starts its sandboxed processes through these programs, at these fixed paths.
+constexpr const char* bwrap_path = "/usr/bin/bwrap";
+constexpr const char* dbus_proxy_path = "/usr/bin/xdg-dbus-proxy";
+
+std::string first_line(std::string_view text) {
+    text = text.substr(0, text.find('\n'));
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\r')) {
+        text.remove_suffix(1);
+    }
+    return std::string(text);
+}
+
+} // namespace
+
+SandboxCheck SandboxCheck::start() {
+    SandboxCheck check;
+    for (const char* program : {bwrap_path, dbus_proxy_path}) {
+        if (::access(program, X_OK) != 0) {
+            check.reason_ = std::string(program) + " is not installed";
+            return check;
+        }
+    }
+    // The namespaces and mounts the web process's sandbox is made of; a system that forbids
+    // unprivileged user namespaces to bwrap, or a container without them, fails here.
+    GError* error = nullptr;
+    check.probe_ = GObjectPtr<GSubprocess>(
+        g_subprocess_new(static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_SILENCE |
+                                                       G_SUBPROCESS_FLAGS_STDERR_PIPE),
+                         &error, bwrap_path, "--unshare-all", "--die-with-parent", "--ro-bind", "/",
+                         "/", "--proc", "/proc", "--dev", "/dev", "--", "/usr/bin/true", nullptr));
+    if (!check.probe_) {
+        check.reason_ = std::string("cannot start ") + bwrap_path + ": " + error->message;
+        g_error_free(error);
+    }
+    return check;
+}
+
+bool SandboxCheck::usable() {
+    if (probe_) {
+        GBytes* errors = nullptr;
+        GError* error = nullptr;
+        if (g_subprocess_communicate(probe_.get(), nullptr, nullptr, nullptr, &errors, &error) ==
+            FALSE) {
+            reason_ = std::string("cannot run ") + bwrap_path + ": " + error->message;
+            g_error_free(error);
+        } else if (g_subprocess_get_successful(probe_.get()) == FALSE) {
+            gsize size = 0;
+            const auto* bytes = errors != nullptr
+                                    ? static_cast<const char*>(g_bytes_get_data(errors, &size))
+                                    : nullptr;
+            const std::string said = first_line(std::string_view(bytes ? bytes : "", size));
+            reason_ = std::string(bwrap_path) + " cannot set up the sandbox here" +
+                      (said.empty() ? "" : ": " + said);
+        }
+        if (errors != nullptr) {
+            g_bytes_unref(errors);
+        }
+        probe_ = {};
+    }
+    if (reason_.empty()) {
+        return true;
+    }
+    std::fprintf(stderr, "tavroOVAMI: starting the page without its sandbox: %s\n",
+                 reason_.c_str());
+    std::fflush(stderr);
+    return false;
+}
+
+void forget_gone_accessibility_bus() {
+    const char* address = std::getenv("AT_SPI_BUS_ADDRESS");
+    constexpr std::string_view unix_path = "unix:path=";
+    if (address == nullptr || !std::string_view(address).starts_with(unix_path)) {
+        return;
+    }
+    // A D-Bus address may carry more keys after the path ("unix:path=/run/bus,guid=…").
+    std::string_view rest = std::string_view(address).substr(unix_path.size());
+    const std::string path(rest.substr(0, rest.find(',')));
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0 && S_ISSOCK(status.st_mode)) {
+        return;
+    }
+    std::fprintf(stderr,
+                 "tavroOVAMI: the accessibility bus %s is gone; ignoring AT_SPI_BUS_ADDRESS\n",
+                 path.c_str());
+    std::fflush(stderr);
+    ::unsetenv("AT_SPI_BUS_ADDRESS");
+}
+
+} // namespace runtime::gtk

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "gobject_ptr.hpp"
+
+#include <gio/gio.h>
+#include <string>
+
+namespace runtime::gtk {
+
+// Whether WebKit's web process sandbox can start here. WebKit starts it through bwrap and
+// ends the whole program when that fails, so bwrap is first tried with the namespaces the
+// sandbox needs. The try runs while the program starts, and costs the start nothing.
+class SandboxCheck {
+  public:
+    // Starts the try and returns at once.
+    [[nodiscard]] static SandboxCheck start();
+
+    // Waits for the try. When the sandbox cannot start, says so and why on standard error, in
+    // one line, and the page then runs without it.
+    [[nodiscard]] bool usable();
+
+  private:
+    std::string reason_;
+    GObjectPtr<GSubprocess> probe_;
+};
+
+// An accessibility bus address (AT_SPI_BUS_ADDRESS) whose socket is gone makes WebKit's
+// sandbox fail to start, as it binds the socket's folder into it; such an address is dropped,
+// with one line on standard error, and the bus is then looked up as if none were named.
+void forget_gone_accessibility_bus();
+
+} // namespace runtime::gtk
