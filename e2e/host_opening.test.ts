@@ -4,6 +4,7 @@ import { openerLaunches, waitFor } from './harness';
 import {
   addToPage,
   clickWhenReady,
+  invokeFromPage,
   markPage,
   pageState,
   PAGE_ORIGIN,
@@ -90,5 +91,18 @@ describe('opening addresses', () => {
     }
     expect(seen).toEqual(cases.map(([markup, launch]) => [markup, launch ? [launch] : [], true]));
     expect((await app.driver.getAllWindowHandles()).length).toBe(1);
+  });
+
+  // Arguments end at the first NUL: the opener would get another address than the one checked.
+  it('refuses an address holding a NUL and launches nothing', async () => {
+    const app = await startApp();
+    expect(
+      await invokeFromPage(app.driver, 'plugin:shell|open', { path: 'https://ab\u0000.evil' }),
+    ).toEqual({
+      rejected:
+        'invalid args `path` for command `open`: the address holds a NUL character, so it ' +
+        'cannot be handed to the opener whole',
+    });
+    expect(await settledLaunches(app)).toEqual([]);
   });
 });
