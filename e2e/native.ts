@@ -78,20 +78,33 @@ export function launch(binary: string, options: NativeOptions = {}): NativeRun {
   };
 }
 
+async function visibleWindows(app: NativeRun, title: string): Promise<string[]> {
+  const { stdout } = await run('xdotool', [
+    'search',
+    '--all',
+    '--onlyvisible',
+    '--pid',
+    String(app.pid),
+    '--name',
+    `^${title}$`,
+  ]).catch(() => ({ stdout: '' }));
+  return stdout.split('\n').filter(Boolean);
+}
+
+/** Waits until `app` shows no window with exactly this title. */
+export async function windowGone(app: NativeRun, title: string, timeoutMs = 10_000): Promise<void> {
+  const deadline = Date.now() + timeoutMs;
+  while ((await visibleWindows(app, title)).length > 0) {
+    if (Date.now() > deadline) throw new Error(`the window "${title}" is still shown`);
+    await new Promise((done) => setTimeout(done, 100));
+  }
+}
+
 /** The visible top-level window of `app` with exactly this title, once there is one. */
 export async function windowOf(app: NativeRun, title: string, timeoutMs = 30_000): Promise<string> {
   const deadline = Date.now() + timeoutMs;
   for (;;) {
-    const { stdout } = await run('xdotool', [
-      'search',
-      '--all',
-      '--onlyvisible',
-      '--pid',
-      String(app.pid),
-      '--name',
-      `^${title}$`,
-    ]).catch(() => ({ stdout: '' }));
-    const id = stdout.split('\n').find(Boolean);
+    const id = (await visibleWindows(app, title))[0];
     if (id) return id;
     if (app.ended() !== null) {
       throw new Error(

@@ -1,6 +1,13 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { releaseBinary } from './host_helpers';
-import { launch, pageScriptModule, pressKeys, windowOf, type NativeRun } from './native';
+import {
+  launch,
+  pageScriptModule,
+  pressKeys,
+  windowGone,
+  windowOf,
+  type NativeRun,
+} from './native';
 
 // The shipped build, seen from outside as a user sees it: real key presses on the X display
 // reach GTK's own menu bar and shortcuts.
@@ -29,7 +36,7 @@ describe('the shipped window and its menu bar', () => {
     // F10 opens the first menu, whose first entry is About.
     await pressKeys(main, 'F10', 'Down', 'Return');
     await pressKeys(await windowOf(app, 'About tavroOVAMI'), 'ctrl+w');
-    await expect(windowOf(app, 'About tavroOVAMI', 2_000)).rejects.toThrow(/timed out/);
+    await windowGone(app, 'About tavroOVAMI');
     expect(app.ended()).toBeNull();
 
     await pressKeys(main, 'F10', 'Down', 'Return');
