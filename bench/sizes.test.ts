@@ -28,13 +28,20 @@ describe('pageFiles', () => {
     expect(files.map((file) => file.raw)).toEqual([3000, 1200, 36]);
     for (const file of files.slice(0, 2)) expect(file.brotli).toBeLessThan(file.raw / 10);
   });
+});
 
+describe('totals', () => {
   it('adds up the script and the stylesheet apart from the rest', () => {
-    const files = pageFiles(folder);
-    const bundle = totals(files.filter((file) => isScriptOrStylesheet(file.path)));
-    expect(bundle.raw).toBe(4200);
-    expect(totals(files).raw).toBe(4236);
-    expect(totals(files).brotli).toBe(files.reduce((sum, file) => sum + file.brotli, 0));
+    const files = [
+      { path: 'assets/index-1.js', raw: 3000, brotli: 40 },
+      { path: 'assets/index-2.css', raw: 1200, brotli: 25 },
+      { path: 'index.html', raw: 36, brotli: 30 },
+    ];
+    expect(totals(files.filter((file) => isScriptOrStylesheet(file.path)))).toEqual({
+      raw: 4200,
+      brotli: 65,
+    });
+    expect(totals(files)).toEqual({ raw: 4236, brotli: 95 });
   });
 });
 
