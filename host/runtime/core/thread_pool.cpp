@@ -1,6 +1,37 @@
 #include "runtime/thread_pool.hpp"
 
+#include <memory>
+
 namespace runtime {
+
+namespace {
+
+// One part per worker. A worker holding a part takes no other task, and tasks are taken in the
+// order they were spawned, so when the last part is taken every earlier task has finished.
+class DrainBarrier {
+  public:
+    DrainBarrier(std::size_t parts, std::function<void()> done)
+        : waiting_(parts), done_(std::move(done)) {}
+
+    void arrive() {
+        std::unique_lock lock(mutex_);
+        if (--waiting_ > 0) {
+            all_arrived_.wait(lock, [this] { return waiting_ == 0; });
+            return;
+        }
+        lock.unlock();
+        done_();
+        all_arrived_.notify_all();
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable all_arrived_;
+    std::size_t waiting_;
+    std::function<void()> done_;
+};
+
+} // namespace
 
 ThreadPool::ThreadPool(unsigned thread_count) {
     threads_.reserve(thread_count);
@@ -23,14 +54,31 @@ ThreadPool::~ThreadPool() {
 void ThreadPool::spawn(std::function<void()> task) {
     {
         std::lock_guard lock(mutex_);
-        tasks_.push_back(std::move(task));
+        tasks_.push_back({std::move(task), true});
+        ++unfinished_;
     }
     wake_.notify_one();
 }
 
+void ThreadPool::when_drained(std::function<void()> done) {
+    auto barrier = std::make_shared<DrainBarrier>(threads_.size(), std::move(done));
+    {
+        std::lock_guard lock(mutex_);
+        for (std::size_t part = 0; part < threads_.size(); ++part) {
+            tasks_.push_back({[barrier] { barrier->arrive(); }, false});
+        }
+    }
+    wake_.notify_all();
+}
+
+std::size_t ThreadPool::unfinished() const {
+    std::lock_guard lock(mutex_);
+    return unfinished_;
+}
+
 void ThreadPool::work() {
     for (;;) {
-        std::function<void()> task;
+        Task task;
         {
             std::unique_lock lock(mutex_);
             wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
@@ -40,7 +88,13 @@ void ThreadPool::work() {
             task = std::move(tasks_.front());
             tasks_.pop_front();
         }
-        task();
+        task.run();
+        // What the task captured (a reply route, say) goes before the task counts as finished.
+        task.run = nullptr;
+        if (task.counted) {
+            std::lock_guard lock(mutex_);
+            --unfinished_;
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include "runtime/calls.hpp"
 
 #include <condition_variable>
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -21,12 +22,24 @@ class ThreadPool final : public WorkerPool {
 
     void spawn(std::function<void()> task) override;
 
+    // Calls `done` on a worker once every task spawned before has finished and let go of
+    // everything it held.
+    void when_drained(std::function<void()> done);
+    // Tasks spawned and not yet finished, whether queued or running.
+    [[nodiscard]] std::size_t unfinished() const;
+
   private:
+    struct Task {
+        std::function<void()> run;
+        bool counted; // false for the parts of a drain barrier
+    };
+
     void work();
 
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable wake_;
-    std::deque<std::function<void()>> tasks_;
+    std::deque<Task> tasks_;
+    std::size_t unfinished_ = 0;
     bool stopping_ = false;
     std::vector<std::thread> threads_;
 };
