@@ -45,12 +45,12 @@ test-page: bootstrap
 # The shipped build is tested from outside; a GTK module runs scripts in its page.
 test-e2e: build
 	cmake --build build/release -j $(JOBS) --target page_script_module
-	$(MAKE) automation HOST_OPENER=$(CURDIR)/e2e/fixtures/recording-opener
+	$(MAKE) automation HOST_OPENER=$(CURDIR)/e2e/fixtures/recording-opener.cjs
 	$(XVFB) npm run --silent test:e2e
 
 # The automation build with the recording opener, which the desktop tests drive.
 e2e-program: page
-	$(MAKE) automation HOST_OPENER=$(CURDIR)/e2e/fixtures/recording-opener
+	$(MAKE) automation HOST_OPENER=$(CURDIR)/e2e/fixtures/recording-opener.cjs
 
 # Desktop tests: each starts its own display, session bus and, where needed, window manager and
 # accessibility bus (e2e/harness.ts), and runs without the X server of test-e2e.
@@ -98,7 +98,7 @@ screenshot: build
 BENCH_DIST = $(CURDIR)/build/bench/dist
 BENCH_ROUNDS ?= 10
 bench: page
-	$(MAKE) automation HOST_OPENER=$(CURDIR)/e2e/fixtures/recording-opener
+	$(MAKE) automation HOST_OPENER=$(CURDIR)/e2e/fixtures/recording-opener.cjs
 	MAKER_DOMAIN=$(MAKER_DOMAIN) PAGE_BENCH=1 npx vite build page --outDir $(BENCH_DIST) --logLevel warn
 	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release $(CMAKE_SETTINGS) -DHOST_TESTS=OFF \
 	  -DHOST_BENCH=ON -DHOST_BENCH_LINGER_MS=7000 -DHOST_BENCHMARKS=ON -DPAGE_DIST=$(BENCH_DIST)

@@ -102,6 +102,8 @@ describe('page calls', () => {
     const opened: [Record<string, unknown>, string[]][] = [
       [{ path: 'https://ab' }, ['https://ab']],
       [{ path: 'https://ab c' }, ['https://ab c']],
+      // The pattern needs only its first line; the address goes out whole, tabs and all.
+      [{ path: 'https://ab\ncd\tef' }, ['https://ab\ncd\tef']],
       [{ path: 'mailto:ab' }, ['mailto:ab']],
       [{ path: 'tel:0441234567' }, ['tel:0441234567']],
       [{ path: 'https://example.org/a?b="c"&d=$(e)' }, ['https://example.org/a?b="c"&d=$(e)']],
