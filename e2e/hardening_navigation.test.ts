@@ -5,7 +5,6 @@ import {
   markPage,
   pageState,
   PAGE_ORIGIN,
-  pause,
   sessionStarter,
   settledLaunches,
 } from './host_helpers';
@@ -84,9 +83,9 @@ describe('the page', () => {
     const app = await startApp();
     const mark = await markPage(app.driver);
     await attempt(app.driver, how, to);
+    // The host has judged every attempt before it answers after them; one it let through would
+    // have started to unload the page by then. Refused ones leave no trace.
     expect(await settledLaunches(app)).toEqual([]);
-    // Refused navigations leave no trace; an allowed one would have started to unload the page.
-    await pause(500);
     expect(await app.driver.executeScript('return window.__leaving')).toEqual([]);
     expect(await pageState(app.driver)).toEqual({ href: PAGE_ORIGIN, mark });
     expect(await app.driver.getAllWindowHandles()).toHaveLength(1);

@@ -1,7 +1,7 @@
 import { spawn } from 'node:child_process';
-import { existsSync, readFileSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
-import { afterEach, expect } from 'vitest';
+import { afterEach } from 'vitest';
 import { Builder, Capabilities, type Locator, type WebDriver } from 'selenium-webdriver';
 import {
   freePort,
@@ -70,30 +70,53 @@ export function invokeFromPage(
   );
 }
 
-const SENTINEL_PREFIX = 'https://sentinel.invalid/';
-let sentinels = 0;
-
-/**
- * The launches recorded once everything the page sent before has been handled, without the
- * marker launch this adds. Page messages reach the host in order, so when a last open call of
- * our own has been launched, every earlier call and navigation has been judged; a short grace
- * period lets a launch that was started just before it finish writing its record.
- */
-export async function settledLaunches(app: AppSession): Promise<string[][]> {
-  const sentinel = `${SENTINEL_PREFIX}${++sentinels}`;
-  await app.driver.switchTo().defaultContent();
-  expect(await invokeFromPage(app.driver, 'plugin:shell|open', { path: sentinel })).toEqual({
-    resolved: null,
-  });
-  await waitFor(`the launch of ${sentinel}`, () =>
-    openerLaunches(app).some((launch) => launch[0] === sentinel) ? true : undefined,
-  );
-  await pause(500);
-  return openerLaunches(app).filter((launch) => !launch[0]?.startsWith(SENTINEL_PREFIX));
+/** What the host still holds, asked for once its workers have drained (automation build). */
+export interface HostState {
+  /** Routes back to a page's promise still held anywhere. */
+  replyRoutes: number;
+  /** Tasks on the host's worker pool, queued or running. */
+  queuedTasks: number;
+  /** Bytes the host's allocator has handed out and not had back. */
+  heapInUse: number;
 }
 
-export function pause(ms: number): Promise<void> {
-  return new Promise((done) => setTimeout(done, ms));
+/**
+ * Asks the host for its state from the top frame. It answers once every launch queued before
+ * has run: page messages reach the host in order, so by then every call and navigation the
+ * page sent before has been judged, and every launch it led to has started.
+ */
+export async function drainedHostState(driver: WebDriver): Promise<HostState> {
+  await driver.switchTo().defaultContent();
+  return inPage<HostState>(
+    driver,
+    'return window.webkit.messageHandlers.hostState.postMessage(null);',
+  );
+}
+
+/** Whether an opener this session launched still runs, so may not have recorded its launch. */
+function openerRunning(app: AppSession): boolean {
+  const ours = `OPENER_LOG=${app.openerLog}`;
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      if (!readFileSync(`/proc/${entry}/cmdline`, 'utf8').includes('recording-opener')) continue;
+      if (readFileSync(`/proc/${entry}/environ`, 'utf8').split('\0').includes(ours)) return true;
+    } catch {
+      // the process ended while we looked
+    }
+  }
+  return false;
+}
+
+/**
+ * The launches recorded once everything the page sent before has been handled: the host's
+ * workers have drained, so every launch has started, and no opener of this session still runs,
+ * so every launch has been recorded.
+ */
+export async function settledLaunches(app: AppSession): Promise<string[][]> {
+  await drainedHostState(app.driver);
+  await waitFor('the launched openers to end', () => (openerRunning(app) ? undefined : true));
+  return openerLaunches(app);
 }
 
 /** Leaves a mark on the page's window object; a new document has no mark. */

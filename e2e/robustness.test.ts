@@ -7,14 +7,23 @@ import {
   realpathSync,
 } from 'node:fs';
 import { describe, expect, it } from 'vitest';
-import { automationBinary, openerLaunches, waitFor, type AppSession } from './harness';
-import { inPage, invokeFromPage, sessionStarter } from './host_helpers';
+import { automationBinary, waitFor, type AppSession } from './harness';
+import {
+  drainedHostState,
+  inPage,
+  invokeFromPage,
+  sessionStarter,
+  settledLaunches,
+  type HostState,
+} from './host_helpers';
 
 const startApp = sessionStarter();
 
 const DEFAULT_PATTERN = '^((mailto:\\w+)|(tel:\\w+)|(https?://\\w+)).+';
 const regexRefusal = `Scoped command argument at position 0 was found, but failed regex validation ${DEFAULT_PATTERN}`;
 const TEN_MEGABYTES = 10 * 1024 * 1024;
+// A second round has been seen to add a few hundred bytes; keeping one long address adds 10 MiB.
+const HEAP_GROWTH_BOUND = 1024 * 1024;
 
 interface ProcessInfo {
   pid: number;
@@ -70,15 +79,6 @@ function descendants(pid: number): ProcessInfo[] {
     }
   }
   return found;
-}
-
-/** A field of /proc/<pid>/status in kibibytes, such as VmRSS or VmHWM. */
-function statusKiB(pid: number, field: string): number {
-  const line = readFileSync(`/proc/${pid}/status`, 'utf8')
-    .split('\n')
-    .find((l) => l.startsWith(`${field}:`));
-  if (!line) throw new Error(`no ${field} for process ${pid}`);
-  return Number(line.split(/\s+/)[1]);
 }
 
 function namespace(pid: number, kind: string): string {
@@ -157,7 +157,6 @@ async function flood(app: AppSession): Promise<unknown> {
 describe('a page that floods the host', () => {
   it('gets every call answered once, and the host keeps answering and keeps nothing', async () => {
     const app = await startApp();
-    const pid = await waitFor('the program process', () => programPid(app));
     const expected = {
       refused: 5000,
       notAllowed: 1000,
@@ -170,19 +169,20 @@ describe('a page that floods the host', () => {
       greeting: { rejected: 'Command greet not found' },
     };
 
-    // The first rounds let the allocator settle on the sizes it needs; later rounds must not
-    // add to what the host holds, as they would if anything of a call stayed behind: each round
-    // sends over 40 MiB of arguments and 30 MiB of nesting, and keeping only its two long
-    // addresses would add 60 MiB over three rounds. What remains is the allocator's caching,
-    // which varies by some 20 MiB from round to round.
+    // Each round sends over 40 MiB of arguments and 30 MiB of nesting. Once it is answered,
+    // nothing of it may stay behind: no route back to a promise, no queued task, and no memory
+    // that a second, identical round adds to what the host's allocator has handed out. Keeping
+    // only the round's two long addresses would add 20 MiB.
+    const rounds: HostState[] = [];
     for (let round = 0; round < 2; round++) {
       expect(await flood(app)).toEqual(expected);
+      rounds.push(await drainedHostState(app.driver));
     }
-    const residentSettled = statusKiB(pid, 'VmRSS');
-    for (let round = 0; round < 3; round++) {
-      expect(await flood(app)).toEqual(expected);
-    }
-    expect(statusKiB(pid, 'VmRSS') - residentSettled).toBeLessThan(48 * 1024);
+    expect(rounds.map(({ replyRoutes, queuedTasks }) => ({ replyRoutes, queuedTasks }))).toEqual([
+      { replyRoutes: 0, queuedTasks: 0 },
+      { replyRoutes: 0, queuedTasks: 0 },
+    ]);
+    expect(rounds[1]!.heapInUse - rounds[0]!.heapInUse).toBeLessThan(HEAP_GROWTH_BOUND);
 
     // A normal call still goes all the way through to the opener.
     expect(
@@ -190,11 +190,7 @@ describe('a page that floods the host', () => {
         path: 'https://example.com/after-the-flood',
       }),
     ).toEqual({ resolved: null });
-    const launches = await waitFor('the launch after the flood', () => {
-      const all = openerLaunches(app);
-      return all.length > 0 ? all : undefined;
-    });
-    expect(launches).toEqual([['https://example.com/after-the-flood']]);
+    expect(await settledLaunches(app)).toEqual([['https://example.com/after-the-flood']]);
   });
 });
 

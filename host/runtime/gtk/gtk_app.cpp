@@ -1,3 +1,4 @@
+#include "automation_probe.hpp"
 #include "gobject_ptr.hpp"
 #include "gtk_menu.hpp"
 #include "runtime/bridge.hpp"
@@ -126,6 +127,9 @@ WebKitWebView* start_page(Application& app, const WindowSettings& settings) {
                            .invoke_key = app.invoke_key,
                            .controlled_by_automation = HOST_AUTOMATION != 0};
     WebKitWebView* view = create_web_view(app.web_context.get(), options);
+#if HOST_AUTOMATION
+    install_automation_probe(webkit_web_view_get_user_content_manager(view), app.workers);
+#endif
 #if HOST_BENCH
     WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
     webkit_user_content_manager_register_script_message_handler(content, "benchReady");

@@ -5,6 +5,7 @@
 #include "runtime/bridge.hpp"
 #include "runtime/page_address.hpp"
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
 
@@ -47,11 +48,22 @@ void add_script(WebKitUserContentManager* manager, const std::string& source) {
     webkit_user_script_unref(script);
 }
 
+std::atomic<long> reply_routes_alive = 0;
+
+// Counts itself among the live routes for as long as some copy of its route exists.
+struct RouteCount {
+    RouteCount() { ++reply_routes_alive; }
+    RouteCount(const RouteCount&) = delete;
+    RouteCount& operator=(const RouteCount&) = delete;
+    ~RouteCount() { --reply_routes_alive; }
+};
+
 ReplyFn reply_to_page(const ViewState& state, const CallMessage& message) {
     CallMessage route;
     route.callback = message.callback;
     route.error = message.error;
-    return [view_ref = state.view_ref, route](CallAnswer answer) {
+    return [view_ref = state.view_ref, route,
+            count = std::make_shared<RouteCount>()](CallAnswer answer) {
         post_to_main_thread([view_ref, route, answer = std::move(answer)] {
             auto* view = static_cast<WebKitWebView*>(g_weak_ref_get(view_ref.get()));
             if (view == nullptr) {
@@ -167,6 +179,10 @@ WebKitSettings* page_settings() {
 }
 
 } // namespace
+
+long live_reply_routes() {
+    return reply_routes_alive;
+}
 
 WebKitWebView* create_web_view(WebKitWebContext* context, const WebViewOptions& options) {
     GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());

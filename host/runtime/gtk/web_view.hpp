@@ -3,10 +3,9 @@
 #include "runtime/config.hpp"
 #include "runtime/dispatch.hpp"
 
-#include <webkit2/webkit2.h>
-
 #include <string>
 #include <vector>
+#include <webkit2/webkit2.h>
 
 namespace runtime::gtk {
 
@@ -25,5 +24,9 @@ struct WebViewOptions {
 // permission requests denied, no developer tools.
 [[nodiscard]] WebKitWebView* create_web_view(WebKitWebContext* context,
                                              const WebViewOptions& options);
+
+// Routes back to a page's promise that are still held anywhere: by a call not yet answered, or
+// by an answered one that something failed to let go of.
+[[nodiscard]] long live_reply_routes();
 
 } // namespace runtime::gtk
