@@ -1,7 +1,8 @@
-import { describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it } from 'vitest';
 import { By } from 'selenium-webdriver';
 import { waitFor } from './harness';
-import { addToPage, clickWhenReady, inPage, sessionStarter } from './host_helpers';
+import { addToPage, clickWhenReady, inPage, releaseBinary, sessionStarter } from './host_helpers';
+import { launch, pageScriptModule, type NativeRun } from './native';
 
 const startApp = sessionStarter();
 
@@ -28,15 +29,6 @@ const asked: [string, string, unknown][] = [
     'denied',
   ],
   ['showing notifications', 'return Notification.requestPermission();', 'denied'],
-  // A machine without camera or microphone refuses before the question could be asked; either
-  // way the page gets no stream.
-  [
-    'the camera and the microphone',
-    `if (!navigator.mediaDevices || !navigator.mediaDevices.getUserMedia) return 'unavailable';
-     return navigator.mediaDevices.getUserMedia({ audio: true, video: true })
-       .then(() => 'granted', () => 'refused');`,
-    'refused',
-  ],
 ];
 
 // Requests that count only in answer to the user's click: a button runs the script.
@@ -70,5 +62,43 @@ describe('permission requests of the page', () => {
       return seen.length > 0 ? seen : undefined;
     });
     expect(outcomes).toEqual([outcome]);
+  });
+});
+
+// Under WebDriver the driver's own session answers camera and microphone requests before the
+// program is asked, so this runs the shipped build directly, with WebKit's fake devices turned
+// on from outside: the request then reaches the host, which must refuse it. (Without devices
+// WebKit answers "NotFoundError" without asking anyone.)
+describe('a camera and microphone request of the shipped page', () => {
+  let app: NativeRun | null = null;
+  afterEach(async () => {
+    await app?.stop();
+    app = null;
+  });
+
+  it('reaches the host, which refuses it', async () => {
+    app = launch(releaseBinary, {
+      env: {
+        GTK_MODULES: pageScriptModule,
+        PAGE_FAKE_DEVICES: '1',
+        PAGE_SCRIPT: `const kinds = (await navigator.mediaDevices.enumerateDevices()).map((d) => d.kind);
+          const outcome = await navigator.mediaDevices.getUserMedia({ audio: true, video: true })
+            .then((stream) => {
+              stream.getTracks().forEach((track) => track.stop());
+              return 'granted';
+            }, (error) => error.name);
+          return [kinds.includes('audioinput') && kinds.includes('videoinput'), outcome];`,
+      },
+    });
+    const result = await waitFor(
+      'the script in the page',
+      () =>
+        app!
+          .output()
+          .split('\n')
+          .find((line) => /^page-script-(result|failed) /.test(line)),
+      30_000,
+    );
+    expect(result).toBe('page-script-result [true,"NotAllowedError"]');
   });
 });
