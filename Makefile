@@ -11,7 +11,7 @@ CMAKE_SETTINGS = -DMAKER_DOMAIN=$(MAKER_DOMAIN) -DAPP_IDENTIFIER=$(APP_IDENTIFIE
 XVFB = xvfb-run -a -s "-screen 0 1280x1024x24"
 
 .PHONY: all bootstrap page build run automation test test-unit test-page test-e2e test-install package screenshot \
-        bench fuzz test-sanitize test-fuzz format clean e2e-program test-wayland test-wm
+        bench fuzz test-sanitize test-fuzz format clean e2e-program test-wayland test-wm test-a11y
 
 all: build
 
@@ -67,6 +67,10 @@ test-wm: e2e-program
 	E2E_DESKTOP=window-manager npx vitest run --config e2e/vitest.config.ts window page_fields
 	$(DESKTOP_VITEST) window_manager
 
+# The page and the menu through the accessibility bus, as a screen reader reads them.
+test-a11y: e2e-program
+	$(DESKTOP_VITEST) accessibility
+
 test-install: build
 	scripts/test-install build/release $(APP_IDENTIFIER)
 
@@ -81,7 +85,7 @@ test-fuzz: page
 fuzz: page
 	JOBS=$(JOBS) scripts/fuzz 60
 
-test: test-unit test-page test-e2e test-install test-sanitize test-fuzz test-wayland test-wm
+test: test-unit test-page test-e2e test-install test-sanitize test-fuzz test-wayland test-wm test-a11y
 
 package: page
 	cmake -S . -B build/package -DCMAKE_BUILD_TYPE=Release $(CMAKE_SETTINGS) -DHOST_TESTS=OFF \

@@ -13,6 +13,7 @@ import {
   comparePictures,
   decodePng,
   encodePng,
+  redrawWholeView,
   windowIdTitled,
   type Picture,
 } from './pictures';
@@ -39,24 +40,6 @@ async function waitForRest(driver: WebDriver): Promise<void> {
       ? true
       : undefined,
   );
-}
-
-/**
- * Has the web view draw the whole window afresh. After an edit only the changed parts are
- * drawn again, and the card's large shadow drawn in parts can differ by a few steps from the
- * same shadow drawn whole, depending on which parts were drawn last. The root's own background
- * lies hidden behind the body, so changing it redraws everything and shows nothing.
- */
-async function redrawWholeView(driver: WebDriver): Promise<void> {
-  await driver.executeAsyncScript(`
-    const done = arguments[arguments.length - 1];
-    const nextFrame = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
-    const root = document.documentElement;
-    root.style.backgroundColor = '#000';
-    nextFrame().then(() => {
-      root.style.backgroundColor = '';
-      return nextFrame();
-    }).then(done);`);
 }
 
 /** Reloads the page with the light look saved, as a user who chose it sees it on start. */

@@ -1,6 +1,7 @@
 import { execFile } from 'node:child_process';
 import { promisify } from 'node:util';
 import { PNG } from 'pngjs';
+import type { WebDriver } from 'selenium-webdriver';
 
 const run = promisify(execFile);
 
@@ -65,8 +66,11 @@ export function comparePictures(
 }
 
 /** The id of the largest mapped top-level window with exactly this title. */
-export async function windowIdTitled(title: string): Promise<string | undefined> {
-  const { stdout } = await run('xwininfo', ['-root', '-tree']);
+export async function windowIdTitled(
+  title: string,
+  env: NodeJS.ProcessEnv = process.env,
+): Promise<string | undefined> {
+  const { stdout } = await run('xwininfo', ['-root', '-tree'], { env });
   let found: { id: string; area: number } | undefined;
   for (const line of stdout.split('\n')) {
     const match = /^\s*(0x[0-9a-f]+) "(.*)": \(.*\)\s+(\d+)x(\d+)\+/.exec(line);
@@ -81,10 +85,32 @@ export async function windowIdTitled(title: string): Promise<string | undefined>
  * The window's pixels as the X server holds them. WebDriver's own screenshot draws the page
  * again, can stall, and leaves out the menu bar; this is what the user sees.
  */
-export async function captureWindow(windowId: string): Promise<Picture> {
+export async function captureWindow(
+  windowId: string,
+  env: NodeJS.ProcessEnv = process.env,
+): Promise<Picture> {
   const { stdout } = await run('import', ['-silent', '-window', windowId, 'png:-'], {
+    env,
     encoding: 'buffer',
     maxBuffer: 64 * 1024 * 1024,
   });
   return decodePng(stdout);
+}
+
+/**
+ * Has the web view draw the whole window afresh. After an edit only the changed parts are
+ * drawn again, and the card's large shadow drawn in parts can differ by a few steps from the
+ * same shadow drawn whole, depending on which parts were drawn last. The root's own background
+ * lies hidden behind the body, so changing it redraws everything and shows nothing.
+ */
+export async function redrawWholeView(driver: WebDriver): Promise<void> {
+  await driver.executeAsyncScript(`
+    const done = arguments[arguments.length - 1];
+    const nextFrame = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+    const root = document.documentElement;
+    root.style.backgroundColor = '#000';
+    nextFrame().then(() => {
+      root.style.backgroundColor = '';
+      return nextFrame();
+    }).then(done);`);
 }

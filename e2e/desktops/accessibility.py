@@ -5,12 +5,13 @@ usage: accessibility.py tree <application name>
        accessibility.py activate <application name> <role> <name>
            carries out the first action of the first accessible with that role and name,
            as a screen reader user choosing it does
-       accessibility.py listen <application name> <seconds>
-           prints "listening", then for the given time one JSON line for each text change
-           announced by the application's live regions
+       accessibility.py listen
+           prints "listening", then one JSON line for each text inserted anywhere on the
+           desktop, until it is ended
 """
 
 import json
+import signal
 import sys
 import time
 
@@ -98,24 +99,18 @@ def activate(application_name, role, name):
         sys.exit(f"the {role} {name} refused its action")
 
 
-def listen(name, seconds):
-    # The desktop runs nothing else, so every event is the program's (its web process
-    # reports the page's events as an application of its own).
-    find_application(name)
-
+def listen():
     def on_event(event):
         try:
             source = event.source
-            live = attributes_of(source).get("container-live") or attributes_of(source).get("live")
-            if not live:
-                return
             print(
                 json.dumps(
                     {
-                        "type": event.type,
-                        "live": live,
+                        "role": source.getRoleName(),
+                        "name": source.name,
+                        "live": attributes_of(source).get("live")
+                        or attributes_of(source).get("container-live"),
                         "inserted": event.any_data if isinstance(event.any_data, str) else None,
-                        "text": text_of(source),
                     }
                 ),
                 flush=True,
@@ -124,19 +119,19 @@ def listen(name, seconds):
             print(json.dumps({"error": str(error)}), flush=True)
 
     pyatspi.Registry.registerEventListener(on_event, "object:text-changed:insert")
-    GLib.timeout_add(int(seconds * 1000), pyatspi.Registry.stop)
+    GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, signal.SIGTERM, pyatspi.Registry.stop)
     print("listening", flush=True)
     pyatspi.Registry.start()
 
 
 def main():
-    command, name = sys.argv[1], sys.argv[2]
+    command, name = sys.argv[1], (sys.argv[2:] or [None])[0]
     if command == "tree":
         print(json.dumps(node(find_application(name))))
     elif command == "activate":
         activate(name, sys.argv[3], sys.argv[4])
     elif command == "listen":
-        listen(name, float(sys.argv[3]))
+        listen()
     else:
         sys.exit(__doc__)
 

@@ -37,34 +37,41 @@ export async function activate(desktop: Desktop, role: string, name: string): Pr
   await desktop.run(PYTHON, [READER, 'activate', APPLICATION, role, name]);
 }
 
-/** A text change that a live region announced. */
-export interface Announcement {
-  live: string;
-  text: string | null;
+/** Text inserted into an accessible, as a listener hears of it. */
+export interface TextInsertion {
+  role: string;
+  name: string;
+  live: string | null;
+  inserted: string | null;
 }
 
-/**
- * Listens to the live regions of the program for `seconds`; resolves once listening, with
- * a promise of every announcement heard.
- */
-export async function listenToLiveRegions(
-  desktop: Desktop,
-  seconds: number,
-): Promise<Promise<Announcement[]>> {
-  const listener = spawn(PYTHON, [READER, 'listen', APPLICATION, String(seconds)], {
+export interface Listener {
+  /** What has been heard so far. */
+  heard(): TextInsertion[];
+  stop(): Promise<void>;
+}
+
+/** Starts listening to text inserted anywhere on the desktop; resolves once it listens. */
+export async function listenToTextChanges(desktop: Desktop): Promise<Listener> {
+  const listener = spawn(PYTHON, [READER, 'listen'], {
     env: desktop.env,
     stdio: ['ignore', 'pipe', 'inherit'],
   });
   let output = '';
   listener.stdout.on('data', (chunk: Buffer) => (output += chunk.toString()));
-  const finished = new Promise<Announcement[]>((done, fail) => {
-    listener.once('error', fail);
-    listener.once('exit', (status) => {
-      if (status !== 0) fail(new Error(`the listener ended with status ${status}`));
-      const lines = output.split('\n').filter((line) => line.startsWith('{'));
-      done(lines.map((line) => JSON.parse(line) as Announcement));
-    });
-  });
+  const ended = new Promise<void>((done) => listener.once('exit', () => done()));
   await waitFor('the listener', () => (output.includes('listening') ? true : undefined));
-  return finished;
+  return {
+    heard: () =>
+      output
+        .split('\n')
+        .filter((line) => line.startsWith('{'))
+        .map((line) => JSON.parse(line) as TextInsertion),
+    async stop() {
+      listener.kill('SIGTERM');
+      const timer = setTimeout(() => listener.kill('SIGKILL'), 3_000);
+      await ended;
+      clearTimeout(timer);
+    },
+  };
 }

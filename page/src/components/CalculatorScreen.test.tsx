@@ -172,6 +172,40 @@ describe('CalculatorScreen fields', () => {
   });
 });
 
+describe('CalculatorScreen result announcement', () => {
+  function liveRegion() {
+    return screen.getByRole('status');
+  }
+
+  it('says the result field and its value politely, in the chosen language', () => {
+    render(<CalculatorScreen />);
+    expect(liveRegion().getAttribute('aria-live')).toBe('polite');
+    expect(liveRegion().className).toBe('sr-only');
+    expect(liveRegion().textContent).toBe('');
+
+    solveForD();
+    expect(liveRegion().textContent).toBe('IS (D) 6');
+    type(2, '35');
+    expect(liveRegion().textContent).toBe('IS (D) 70');
+    fireEvent.change(screen.getByRole('combobox'), { target: { value: 'de' } });
+    expect(liveRegion().textContent).toBe('IST (D) 70');
+  });
+
+  it('falls silent when the fields are cleared or the result is empty', () => {
+    render(<CalculatorScreen />);
+    solveForD();
+    fireEvent.click(screen.getByTitle('Clear all'));
+    expect(liveRegion().textContent).toBe('');
+    type(0, '2');
+    type(1, '4');
+    type(2, '3');
+    type(0, '');
+    // A picked result field whose inputs are not all usable shows 0, which is said.
+    expect(texts()[3]).toBe('0');
+    expect(liveRegion().textContent).toBe('IS (D) 0');
+  });
+});
+
 describe('CalculatorScreen theme and language', () => {
   it('switches the theme without touching the fields, and saves it', () => {
     const { container } = render(<CalculatorScreen />);

@@ -48,6 +48,10 @@ export function CalculatorScreen() {
     setFieldValues({ ...EMPTY_FIELD_VALUES });
     setResultField(null);
   };
+  // The result changes without the focus going there, so a screen reader would not tell the
+  // user; a polite live region reads it out after what is being spoken, and draws nothing.
+  const resultValue = resultField ? fieldValues[resultField] : '';
+  const announcement = resultField && resultValue ? `${texts[resultField]} ${resultValue}` : '';
   const field = (key: FieldKey, tabIndex: number) => (
     <NumberField
       field={key}
@@ -105,6 +109,9 @@ export function CalculatorScreen() {
           language={language}
           onChangeLanguage={setLanguage}
         />
+        <p role="status" aria-live="polite" class="sr-only">
+          {announcement}
+        </p>
       </main>
     </div>
   );
