@@ -11,7 +11,7 @@ CMAKE_SETTINGS = -DMAKER_DOMAIN=$(MAKER_DOMAIN) -DAPP_IDENTIFIER=$(APP_IDENTIFIE
 XVFB = xvfb-run -a -s "-screen 0 1280x1024x24"
 
 .PHONY: all bootstrap page build run automation test test-unit test-page test-e2e test-install package screenshot \
-        bench fuzz test-sanitize test-fuzz format clean e2e-program test-wayland test-wm test-a11y
+        bench fuzz test-sanitize test-fuzz format clean e2e-program test-wayland test-wm test-a11y test-hidpi
 
 all: build
 
@@ -71,6 +71,10 @@ test-wm: e2e-program
 test-a11y: e2e-program
 	$(DESKTOP_VITEST) accessibility
 
+# The page at double density, its window icon and the installed icons.
+test-hidpi: e2e-program
+	$(DESKTOP_VITEST) high_density
+
 test-install: build
 	scripts/test-install build/release $(APP_IDENTIFIER)
 
@@ -85,7 +89,7 @@ test-fuzz: page
 fuzz: page
 	JOBS=$(JOBS) scripts/fuzz 60
 
-test: test-unit test-page test-e2e test-install test-sanitize test-fuzz test-wayland test-wm test-a11y
+test: test-unit test-page test-e2e test-install test-sanitize test-fuzz test-wayland test-wm test-a11y test-hidpi
 
 package: page
 	cmake -S . -B build/package -DCMAKE_BUILD_TYPE=Release $(CMAKE_SETTINGS) -DHOST_TESTS=OFF \

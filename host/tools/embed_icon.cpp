@@ -6,12 +6,14 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <string>
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::cerr << "usage: embed_icon <icon.png> <out.cpp>\n";
+    if (argc != 4) {
+        std::cerr << "usage: embed_icon <icon.png> <out.cpp> <function name>\n";
         return 2;
     }
+    const std::string function = argv[3];
     GError* error = nullptr;
     GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(argv[1], &error);
     if (pixbuf == nullptr) {
@@ -41,7 +43,7 @@ int main(int argc, char** argv) {
         }
     }
     out << "\n};\n\n} // namespace\n\nnamespace app_lib {\n\n"
-        << "runtime::IconImage default_window_icon() {\n    return {pixels, " << width << ", "
+        << "runtime::IconImage " << function << "() {\n    return {pixels, " << width << ", "
         << height << "};\n}\n\n} // namespace app_lib\n";
     g_object_unref(pixbuf);
     if (!out) {

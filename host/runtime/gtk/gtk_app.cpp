@@ -151,8 +151,9 @@ WebKitWebView* start_page(Application& app, const WindowSettings& settings) {
 }
 
 void open_window(Application& app, const LoadingView& loading) {
-    GtkApplicationWindow* window = create_window(app.gtk_application.get(), *loading.settings,
-                                                 app.context.default_window_icon, loading.view);
+    GtkApplicationWindow* window =
+        create_window(app.gtk_application.get(), *loading.settings, app.context.default_window_icon,
+                      app.context.larger_window_icons, loading.view);
     install_window_actions(window, loading.view);
     if (loading.settings->visible) {
         gtk_widget_show_all(GTK_WIDGET(window));

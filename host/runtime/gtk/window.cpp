@@ -2,20 +2,41 @@
 
 #include "gobject_ptr.hpp"
 
+#include <vector>
+
 namespace runtime::gtk {
 
 namespace {
 
-void set_icon(GtkWindow* window, const IconImage& icon) {
+// The pixels live in the executable's read-only data; the image only points at them.
+GObjectPtr<GdkPixbuf> icon_pixbuf(const IconImage& icon) {
     if (icon.rgba.size() != static_cast<std::size_t>(icon.width) * icon.height * 4 ||
         icon.width == 0) {
-        return;
+        return GObjectPtr<GdkPixbuf>(nullptr);
     }
-    // The pixels live in the executable's read-only data; the image only points at them.
-    GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_data(
+    return GObjectPtr<GdkPixbuf>(gdk_pixbuf_new_from_data(
         icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
         static_cast<int>(icon.height), static_cast<int>(icon.width * 4), nullptr, nullptr));
-    gtk_window_set_icon(window, pixbuf.get());
+}
+
+// The window manager picks the size that fits from the list; the default icon comes first, as
+// the one the window's own dialogs show.
+void set_icons(GtkWindow* window, const IconImage& icon, std::span<const IconImage> larger) {
+    std::vector<GObjectPtr<GdkPixbuf>> pixbufs;
+    pixbufs.push_back(icon_pixbuf(icon));
+    for (const IconImage& image : larger) {
+        pixbufs.push_back(icon_pixbuf(image));
+    }
+    GList* list = nullptr;
+    for (const auto& pixbuf : pixbufs) {
+        if (pixbuf) {
+            list = g_list_append(list, pixbuf.get());
+        }
+    }
+    if (list != nullptr) {
+        gtk_window_set_icon_list(window, list);
+        g_list_free(list);
+    }
 }
 
 #if HOST_AUTOMATION
@@ -31,7 +52,8 @@ void on_view_close(WebKitWebView* view, gpointer) {
 } // namespace
 
 GtkApplicationWindow* create_window(GtkApplication* application, const WindowSettings& settings,
-                                    const IconImage& icon, WebKitWebView* view) {
+                                    const IconImage& icon, std::span<const IconImage> larger_icons,
+                                    WebKitWebView* view) {
     auto* window = GTK_APPLICATION_WINDOW(gtk_application_window_new(application));
     gtk_application_window_set_show_menubar(window, TRUE);
     auto* gtk_window = GTK_WINDOW(window);
@@ -42,7 +64,7 @@ GtkApplicationWindow* create_window(GtkApplication* application, const WindowSet
     gtk_window_set_keep_above(gtk_window, settings.always_on_top ? TRUE : FALSE);
     gtk_window_set_skip_taskbar_hint(gtk_window, settings.skip_taskbar ? TRUE : FALSE);
     gtk_window_set_accept_focus(gtk_window, settings.focusable ? TRUE : FALSE);
-    set_icon(gtk_window, icon);
+    set_icons(gtk_window, icon, larger_icons);
 
     // The content size is the page's area; the window grows around it for the menu bar.
     gtk_widget_set_size_request(GTK_WIDGET(view), static_cast<int>(settings.size.width),

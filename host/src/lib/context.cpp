@@ -37,6 +37,7 @@ runtime::Result<runtime::AppContext> build_context(std::unique_ptr<runtime::Asse
     context.authority = std::move(authority.value());
 
     context.default_window_icon = default_window_icon();
+    context.larger_window_icons = {large_window_icon()};
     context.app_icon = std::nullopt;
     context.global_scripts = std::nullopt;
     return context;

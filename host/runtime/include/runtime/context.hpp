@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace runtime {
 
@@ -16,6 +17,8 @@ struct AppContext {
     PackageFacts package;
     std::unique_ptr<AssetTable> assets;
     IconImage default_window_icon;
+    // The window icon at larger sizes, offered beside the default one.
+    std::vector<IconImage> larger_window_icons;
     std::optional<IconImage> app_icon;
     std::unique_ptr<PermissionAuthority> authority;
     std::optional<std::string> global_scripts;
