@@ -98,8 +98,10 @@ package: page
 	cd build/package && cpack
 	@echo "package: build/package/tavroovami_1.5.3_amd64.deb"
 
-screenshot: build
+# Also the README's picture of the window in both looks, docs/window.png.
+screenshot: build e2e-program
 	scripts/screenshot build/release/tavroOVAMI build/screenshot.png
+	$(XVFB) npx vite-node scripts/looks-picture.ts -- docs/window.png
 
 # Benchmarks against a bare web view window; they report figures and never fail on them.
 # The bench page goes to its own folder so that dist/ stays the page of the other builds.
