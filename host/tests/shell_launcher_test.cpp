@@ -12,6 +12,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace services::shell {
@@ -67,8 +68,16 @@ class InheritableDescriptors {
         const int source = ::fcntl(opened, F_DUPFD_CLOEXEC, 200);
         ::close(opened);
         for (const int number : numbers) {
-            if (::fcntl(number, F_GETFD) < 0 && ::dup2(source, number) == number) {
-                taken_.push_back(number);
+            const int flags = ::fcntl(number, F_GETFD);
+            if (flags < 0) {
+                if (::dup2(source, number) == number) {
+                    opened_.push_back(number);
+                    inheritable_.push_back(number);
+                }
+            } else if (::fcntl(number, F_SETFD, flags & ~FD_CLOEXEC) == 0) {
+                // Inherited from whatever runs the tests: lent to the test, given back as found.
+                lent_.emplace_back(number, flags);
+                inheritable_.push_back(number);
             }
         }
         ::close(source);
@@ -76,15 +85,20 @@ class InheritableDescriptors {
     InheritableDescriptors(const InheritableDescriptors&) = delete;
     InheritableDescriptors& operator=(const InheritableDescriptors&) = delete;
     ~InheritableDescriptors() {
-        for (const int number : taken_) {
+        for (const int number : opened_) {
             ::close(number);
+        }
+        for (const auto& [number, flags] : lent_) {
+            ::fcntl(number, F_SETFD, flags);
         }
     }
 
-    [[nodiscard]] const std::vector<int>& taken() const { return taken_; }
+    [[nodiscard]] const std::vector<int>& inheritable() const { return inheritable_; }
 
   private:
-    std::vector<int> taken_;
+    std::vector<int> inheritable_;
+    std::vector<int> opened_;
+    std::vector<std::pair<int, int>> lent_;
 };
 
 TEST_F(Launcher, DetachesTheProgramFromUs) {
@@ -94,8 +108,8 @@ TEST_F(Launcher, DetachesTheProgramFromUs) {
         // Right above the standard streams, where the launcher keeps its own report pipe, and
         // far above them.
         const InheritableDescriptors inherited({3, 4, 5, 6, 50});
-        ASSERT_EQ(inherited.taken(), (std::vector<int>{3, 4, 5, 6, 50}))
-            << "some of these descriptors are in use already";
+        ASSERT_EQ(inherited.inheritable(), (std::vector<int>{3, 4, 5, 6, 50}))
+            << "some of these descriptors could not be made inheritable";
         launched = launch_detached(program.string(), {"https://example.com/"});
     }
     ASSERT_TRUE(launched.ok()) << launched.error().message;
