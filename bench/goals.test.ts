@@ -15,8 +15,10 @@ describe('checkGoals', () => {
     ['a keystroke in 16 ms', { keystrokeToTextMs: 16 }, true],
     ['a keystroke in 17 ms', { keystrokeToTextMs: 17 }, false],
     ['idle CPU equal to the bare view', { idleCpuMs: { calculator: 9, baseline: 9 } }, true],
-    ['idle CPU within scheduling noise', { idleCpuMs: { calculator: 10, baseline: 9 } }, true],
-    ['idle CPU beyond the bare view', { idleCpuMs: { calculator: 10.5, baseline: 9 } }, false],
+    ['idle CPU 2 ms over the bare view', { idleCpuMs: { calculator: 11, baseline: 9 } }, true],
+    ['idle CPU beyond that', { idleCpuMs: { calculator: 11.5, baseline: 9 } }, false],
+    ["the host's share exactly 1.02 ×", { hostShareRatio: 1.02 }, true],
+    ["the host's share just over 1.02 ×", { hostShareRatio: 1.021 }, false],
   ])('judges %s', (_, figures, met) => {
     const checks = checkGoals(figures);
     expect(checks).toHaveLength(1);

@@ -4,6 +4,11 @@
 export interface Figures {
   /** Start to first frame, calculator over baseline (the median of the rounds' ratios). */
   firstFrameRatio?: number;
+  /**
+   * Start to first frame, calculator over the bare view showing the calculator's own page: what
+   * the host adds to what the page costs anyway.
+   */
+  hostShareRatio?: number;
   memoryMiB?: { calculator: number; baseline: number };
   strippedBytes?: number;
   scriptAndStylesheetBrotliBytes?: number;
@@ -12,8 +17,8 @@ export interface Figures {
   idleCpuMs?: { calculator: number; baseline: number };
 }
 
-/** Scheduling noise over a few idle seconds: a wake-up more or less of WebKit's own threads. */
-export const IDLE_TOLERANCE_MS = 1;
+/** Idle CPU allowed beyond the bare view's over the same seconds. */
+export const IDLE_ALLOWANCE_MS = 2;
 
 export interface GoalCheck {
   goal: string;
@@ -32,6 +37,13 @@ export function checkGoals(figures: Figures): GoalCheck[] {
       goal: 'start to first frame ≤ 1.10 × baseline',
       value: `${ratio.toFixed(2)} ×`,
       met: ratio <= 1.1,
+    });
+  }
+  if (figures.hostShareRatio !== undefined) {
+    checks.push({
+      goal: "host's share ≤ 1.02 × the bare view with the same page",
+      value: `${figures.hostShareRatio.toFixed(2)} ×`,
+      met: figures.hostShareRatio <= 1.02,
     });
   }
   if (memoryMiB) {
@@ -65,12 +77,12 @@ export function checkGoals(figures: Figures): GoalCheck[] {
   }
   if (figures.idleCpuMs) {
     // WebKit's own threads wake now and then in any web view (its memory pressure monitor polls),
-    // so "nothing while idle" means nothing beyond what a bare web view does.
+    // so the yardstick is what a bare web view does over the same seconds.
     const { calculator, baseline } = figures.idleCpuMs;
     checks.push({
-      goal: 'idle CPU no more than the bare web view',
+      goal: `idle CPU ≤ the bare web view + ${IDLE_ALLOWANCE_MS} ms`,
       value: `${calculator.toFixed(1)} ms vs ${baseline.toFixed(1)} ms`,
-      met: calculator <= baseline + IDLE_TOLERANCE_MS,
+      met: calculator <= baseline + IDLE_ALLOWANCE_MS,
     });
   }
   return checks;

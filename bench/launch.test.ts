@@ -25,6 +25,8 @@ describe('startOnce', () => {
     // Mixing clocks or units would put this far outside the run's own time limit.
     expect(run.firstFrameMs).toBeGreaterThan(0);
     expect(run.firstFrameMs).toBeLessThan(times.timeout);
+    // The CPU the tree used up to that moment: starting the fixture's runtime takes some.
+    expect(run.firstFrameCpuMs).toBeGreaterThan(0);
     expect(run.memory.byProcess.map((entry) => entry.name)).toEqual(['host']);
     // The fixture holds 8 MiB of its own.
     expect(run.memory.privateKiB).toBeGreaterThanOrEqual(8 * 1024);

@@ -27,6 +27,11 @@ export interface ReadingTimes {
 
 export interface StartRun {
   firstFrameMs: number;
+  /**
+   * CPU time of the whole tree from start to the first frame. Unlike the time on the clock it
+   * hardly moves when other programs keep the machine busy, so it compares like with like.
+   */
+  firstFrameCpuMs: number;
   memory: TreeMemory;
   /** Clock ticks of the whole tree while idle. */
   idleTicks: number;
@@ -76,11 +81,14 @@ export async function startOnce(
     `${binary}: ${what}${stderr.trim() ? `\n${stderr.trim().split('\n').slice(-5).join('\n')}` : ''}`;
 
   try {
+    let cpuAtFirstFrame = new Map<number, ThreadCpu>();
     const firstFrameUs = await new Promise<bigint>((done, fail) => {
       const lines = createInterface({ input: child.stdout });
       lines.on('line', (line) => {
         const frame = parseFirstFrame(line);
-        if (frame !== null) done(frame);
+        if (frame === null) return;
+        cpuAtFirstFrame = treeThreadCpu(child.pid!);
+        done(frame);
       });
       void exited.then((code) =>
         fail(new Error(describe(`ended (${code}) before its first frame`))),
@@ -118,6 +126,8 @@ export async function startOnce(
     }
     const run: StartRun = {
       firstFrameMs: Number(frameNs - startedNs) / 1e6,
+      firstFrameCpuMs:
+        [...cpuAtFirstFrame.values()].reduce((total, thread) => total + thread.cpuNs, 0) / 1e6,
       memory,
       idleTicks: usedBetween(idleStart.ticks, ticks, (process) => process.cpuTicks).reduce(
         (total, { used }) => total + used,

@@ -4,6 +4,7 @@ import {
   parseRollup,
   parseSchedstat,
   parseStat,
+  sumTreeMemory,
   usedBetween,
   type ProcessStat,
 } from './proc';
@@ -82,6 +83,53 @@ describe('parseRollup', () => {
 
   it('gives null when a figure is missing', () => {
     expect(parseRollup(rollup.replace(/^Private_Dirty:.*$/m, ''))).toBeNull();
+  });
+});
+
+describe('sumTreeMemory', () => {
+  const rollupOf = (pss: number, privateDirty: number) =>
+    `Rss: ${pss * 2} kB\nPss: ${pss} kB\nPrivate_Dirty: ${privateDirty} kB\n`;
+  const tree: ProcessStat[] = [
+    { pid: 10, name: 'tavroOVAMI', parent: 1, cpuTicks: 0 },
+    { pid: 11, name: 'WebKitWebProces', parent: 10, cpuTicks: 0 },
+    { pid: 12, name: 'WebKitNetworkPr', parent: 10, cpuTicks: 0 },
+  ];
+  const source = (rollups: Record<number, string | null>, running: number[]) => ({
+    rollup: (pid: number) => rollups[pid] ?? null,
+    running: (pid: number) => running.includes(pid),
+  });
+
+  it('adds up every process of the tree, naming the root "host"', () => {
+    const memory = sumTreeMemory(
+      10,
+      tree,
+      source({ 10: rollupOf(30, 20), 11: rollupOf(100, 40), 12: rollupOf(10, 5) }, [10, 11, 12]),
+    );
+    expect(memory).toMatchObject({ pssKiB: 140, privateKiB: 65, rssKiB: 280 });
+    expect(memory.byProcess.map((entry) => entry.name)).toEqual([
+      'host',
+      'WebKitWebProces',
+      'WebKitNetworkPr',
+    ]);
+  });
+
+  it('leaves out a process that ended after the tree was listed', () => {
+    const memory = sumTreeMemory(
+      10,
+      tree,
+      source({ 10: rollupOf(30, 20), 12: rollupOf(10, 5) }, [10, 12]),
+    );
+    expect(memory.pssKiB).toBe(40);
+  });
+
+  it.each([
+    ['cannot be read', null],
+    ['reads without its figures', 'Rss: 5 kB\n'],
+  ])('fails when a running process %s', (_, unreadable) => {
+    const rollups = { 10: rollupOf(30, 20), 11: unreadable, 12: rollupOf(10, 5) };
+    expect(() => sumTreeMemory(10, tree, source(rollups, [10, 11, 12]))).toThrow(
+      'cannot read the memory of WebKitWebProces (pid 11)',
+    );
   });
 });
 

@@ -107,17 +107,40 @@ export interface TreeMemory extends MemoryUse {
   byProcess: ({ name: string } & MemoryUse)[];
 }
 
+/** How the memory of a tree's processes is read: the real /proc, or a stand-in for tests. */
+export interface MemorySource {
+  /** The text of /proc/<pid>/smaps_rollup, or null when it cannot be read. */
+  rollup(pid: number): string | null;
+  /** Whether the process still runs, so that an unreadable one can be told from an ended one. */
+  running(pid: number): boolean;
+}
+
+const procMemory: MemorySource = {
+  rollup: (pid) => readOrNull(`/proc/${pid}/smaps_rollup`),
+  running: (pid) => readOrNull(`/proc/${pid}/stat`) !== null,
+};
+
 /**
  * Memory summed over the tree. PSS counts a shared library once in all, split among those that
  * map it; on a machine where other programs map the same libraries it shrinks, so the private
- * dirty figure, which they cannot move, stands beside it.
+ * dirty figure, which they cannot move, stands beside it. A process that ended since the tree
+ * was listed holds nothing; one that runs but cannot be read fails the reading, since leaving
+ * it out would make the sum look smaller than it is.
  */
-export function treeMemory(root: number): TreeMemory {
+export function sumTreeMemory(
+  root: number,
+  tree: readonly ProcessStat[],
+  source: MemorySource,
+): TreeMemory {
   const byProcess: ({ name: string } & MemoryUse)[] = [];
-  for (const process of processTree(root)) {
-    const rollup = readOrNull(`/proc/${process.pid}/smaps_rollup`);
+  for (const process of tree) {
+    const rollup = source.rollup(process.pid);
     const use = rollup === null ? null : parseRollup(rollup);
-    if (use) byProcess.push({ name: process.pid === root ? 'host' : process.name, ...use });
+    const name = process.pid === root ? 'host' : process.name;
+    if (use) byProcess.push({ name, ...use });
+    else if (source.running(process.pid)) {
+      throw new Error(`cannot read the memory of ${name} (pid ${process.pid})`);
+    }
   }
   const sum = (pick: (use: MemoryUse) => number) =>
     byProcess.reduce((total, entry) => total + pick(entry), 0);
@@ -127,6 +150,10 @@ export function treeMemory(root: number): TreeMemory {
     rssKiB: sum((use) => use.rssKiB),
     byProcess,
   };
+}
+
+export function treeMemory(root: number): TreeMemory {
+  return sumTreeMemory(root, processTree(root), procMemory);
 }
 
 /** CPU ticks per process of the tree, keyed by pid, so two readings can be compared. */

@@ -1,5 +1,11 @@
-// `make bench`: the calculator's bench build against a bare web view window, under one X server.
+// `make bench`: the calculator's bench build against bare web view windows, under one X server.
 // Prints the figures and writes them to build/bench/results.json.
+//
+// Three yardsticks, each the same bare GTK window and web view with the calculator's web context
+// and view settings (bench/baseline): an empty page; the calculator's own built page; and a
+// plain page of the same texts and four inputs without stylesheet or script. The calculator over
+// the first is the goal; the calculator over the second is what the host adds; the second over
+// the first is what the page costs.
 //
 //   vite-node bench/run.ts [-- --rounds N] [--keystrokes N]
 //
@@ -17,15 +23,22 @@ import { startOnce, type ReadingTimes, type StartRun } from './launch';
 import { summarizeRuns, type ProcessMemory, type ProgramRuns } from './summary';
 import { serveTimings, type ServeTiming } from './serve';
 import { pageFiles, strippedSize, totals, isScriptOrStylesheet, type PageFile } from './sizes';
-import { alternatingOrder, roundRatios, summarize, type RoundPair, type Summary } from './stats';
+import { rotatingOrder, roundRatios, summarize, type Round, type Summary } from './stats';
 
 const repository = fileURLToPath(new URL('..', import.meta.url));
 const benchBuild = join(repository, 'build/bench');
-const programs = {
-  calculator: join(benchBuild, 'tavroOVAMI'),
-  baseline: join(benchBuild, 'bench_baseline'),
-} as const;
-type Program = keyof typeof programs;
+const calculatorBinary = join(benchBuild, 'tavroOVAMI');
+const baselineBinary = join(benchBuild, 'bench_baseline');
+// The bench build's page (with its ready signal), which the bench executable carries packed.
+const benchPageFolder = join(benchBuild, 'dist');
+const PROGRAMS = ['calculator', 'baseline', 'pageView', 'plainPage'] as const;
+type Program = (typeof PROGRAMS)[number];
+const DESCRIPTIONS: Record<Program, string> = {
+  calculator: 'the calculator',
+  baseline: 'bare view, empty page',
+  pageView: "bare view, the calculator's page",
+  plainPage: 'bare view, plain page',
+};
 const serveBenchmark = join(benchBuild, 'bench/serve_page/serve_page_bench');
 const pageFolder = join(repository, 'dist');
 const resultsFile = join(benchBuild, 'results.json');
@@ -67,10 +80,35 @@ function commit(): string {
   }
 }
 
-interface Starts extends Record<Program, ProgramRuns> {
-  /** Start to first frame, calculator over baseline, per round. */
-  firstFrameRatio: Summary;
-  /** Whether the calculator ran its web process in WebKit's sandbox, and the baseline with it. */
+/** Two programs compared round by round: the first's figure over the second's. */
+const PAIRS: { over: Program; under: Program; what: string }[] = [
+  { over: 'calculator', under: 'baseline', what: 'calculator / empty page' },
+  {
+    over: 'calculator',
+    under: 'pageView',
+    what: "calculator / bare view with its page (host's share)",
+  },
+  {
+    over: 'pageView',
+    under: 'baseline',
+    what: "bare view with the page / empty page (page's share)",
+  },
+  { over: 'plainPage', under: 'baseline', what: 'plain page / empty page' },
+];
+
+interface PairRatios {
+  over: Program;
+  under: Program;
+  what: string;
+  firstFrame: Summary;
+  firstFrameCpu: Summary;
+}
+
+interface Starts {
+  programs: Record<Program, ProgramRuns>;
+  /** Start to first frame and CPU time to it, per round, for each pair of PAIRS. */
+  ratios: PairRatios[];
+  /** Whether the calculator ran its web process in WebKit's sandbox, and the yardsticks with it. */
   sandboxed: boolean;
 }
 
@@ -84,51 +122,70 @@ async function measureStarts(roundCount: number): Promise<Starts> {
     XDG_CACHE_HOME: join(dataRoot, program, 'cache'),
     XDG_CONFIG_HOME: join(dataRoot, program, 'config'),
   });
-  for (const program of Object.keys(programs) as Program[]) {
+  for (const program of PROGRAMS) {
     for (const folder of Object.values(folders(program))) mkdirSync(folder, { recursive: true });
   }
   const environment = (program: Program): NodeJS.ProcessEnv => ({
     ...process.env,
     ...folders(program),
   });
-  const runs: Record<Program, StartRun[]> = { calculator: [], baseline: [] };
-  const failures: Record<Program, string[]> = { calculator: [], baseline: [] };
-  const firstFrames: RoundPair[] = Array.from({ length: roundCount }, () => ({}));
+  const runs = Object.fromEntries(PROGRAMS.map((program) => [program, [] as StartRun[]]));
+  const failures = Object.fromEntries(PROGRAMS.map((program) => [program, [] as string[]]));
+  const firstFrames: Round[] = Array.from({ length: roundCount }, () => ({}));
+  const firstFrameCpu: Round[] = Array.from({ length: roundCount }, () => ({}));
   let sandboxed = false;
   try {
     // The calculator asks for WebKit's sandbox where it is installed, which costs a bubblewrap
-    // launch per web process; the baseline then does the same, as it draws without GPU like it.
-    const warmUp = await startOnce([programs.calculator], environment('calculator'), READING_TIMES);
+    // launch per web process; the yardsticks then do the same, as they draw without GPU like it.
+    const warmUp = await startOnce([calculatorBinary], environment('calculator'), READING_TIMES);
     sandboxed = warmUp.processNames.includes('bwrap');
+    const bare = (...page: string[]) =>
+      sandboxed ? [baselineBinary, '--sandbox', ...page] : [baselineBinary, ...page];
     const commands: Record<Program, string[]> = {
-      calculator: [programs.calculator],
-      baseline: sandboxed ? [programs.baseline, '--sandbox'] : [programs.baseline],
+      calculator: [calculatorBinary],
+      baseline: bare(),
+      pageView: bare('--page-folder', benchPageFolder),
+      plainPage: bare('--plain'),
     };
-    await startOnce(commands.baseline, environment('baseline'), READING_TIMES);
-    const order = alternatingOrder<Program>('baseline', 'calculator', roundCount);
+    for (const program of PROGRAMS.slice(1)) {
+      await startOnce(commands[program], environment(program), READING_TIMES);
+    }
+    const order = rotatingOrder(PROGRAMS, roundCount);
     for (const [index, program] of order.entries()) {
+      const round = Math.floor(index / PROGRAMS.length);
       try {
         const run = await startOnce(commands[program], environment(program), READING_TIMES);
-        runs[program].push(run);
-        firstFrames[Math.floor(index / 2)]![program] = run.firstFrameMs;
+        runs[program]!.push(run);
+        firstFrames[round]![program] = run.firstFrameMs;
+        firstFrameCpu[round]![program] = run.firstFrameCpuMs;
         process.stdout.write(
           `  ${String(index + 1).padStart(2)}/${order.length} ${program.padEnd(10)} ` +
-            `${run.firstFrameMs.toFixed(0).padStart(5)} ms ` +
+            `${run.firstFrameMs.toFixed(0).padStart(5)} ms (CPU ${run.firstFrameCpuMs.toFixed(0)} ms) ` +
             `${(run.memory.pssKiB / MIB).toFixed(1).padStart(6)} MiB ` +
             `idle ${run.idleCpuMs.toFixed(1)} ms (${run.idleTicks} ticks)\n`,
         );
       } catch (error) {
-        failures[program].push(String(error));
+        failures[program]!.push(String(error));
         process.stdout.write(`  ${index + 1}/${order.length} ${program} failed: ${error}\n`);
       }
     }
   } finally {
     rmSync(dataRoot, { recursive: true, force: true });
   }
+  const ratio = (rounds: Round[], over: Program, under: Program) => {
+    const values = roundRatios(rounds, over, under);
+    if (values.length === 0) throw new Error(`no round where both ${over} and ${under} ran`);
+    return summarize(values);
+  };
   return {
-    calculator: summarizeRuns(runs.calculator, failures.calculator),
-    baseline: summarizeRuns(runs.baseline, failures.baseline),
-    firstFrameRatio: summarize(roundRatios(firstFrames)),
+    programs: Object.fromEntries(
+      PROGRAMS.map((program) => [program, summarizeRuns(runs[program]!, failures[program]!)]),
+    ) as Record<Program, ProgramRuns>,
+    ratios: PAIRS.map((pair) => ({
+      ...pair,
+      firstFrame: ratio(firstFrames, pair.over, pair.under),
+      firstFrameCpu: ratio(firstFrameCpu, pair.over, pair.under),
+    })),
     sandboxed,
   };
 }
@@ -171,7 +228,7 @@ const line = (label: string, value: string) =>
 async function main(): Promise<void> {
   const rounds = option('rounds', 10);
   const keystrokes = option('keystrokes', 30);
-  for (const binary of [...Object.values(programs), serveBenchmark]) {
+  for (const binary of [calculatorBinary, baselineBinary, serveBenchmark]) {
     if (!existsSync(binary)) throw new Error(`missing ${binary}: run make bench`);
   }
   const tickMs = clockTickMs();
@@ -180,7 +237,7 @@ async function main(): Promise<void> {
     measureStarts(rounds),
   );
   // The bench build is the release build plus the ready handler, a few hundred bytes.
-  const executable = await section('Executable', () => strippedSize(programs.calculator));
+  const executable = await section('Executable', () => strippedSize(calculatorBinary));
   const page = await section('Page files', () => pageSizes(pageFiles(pageFolder)));
   const serve = await section<ServeTiming[]>('Serving the page', () =>
     serveTimings(serveBenchmark),
@@ -191,8 +248,11 @@ async function main(): Promise<void> {
 
   const figures: Figures = {};
   if (starts.value) {
-    const { calculator, baseline } = starts.value;
-    figures.firstFrameRatio = starts.value.firstFrameRatio.median;
+    const { calculator, baseline } = starts.value.programs;
+    const pair = (over: Program, under: Program) =>
+      starts.value!.ratios.find((ratio) => ratio.over === over && ratio.under === under)!;
+    figures.firstFrameRatio = pair('calculator', 'baseline').firstFrame.median;
+    figures.hostShareRatio = pair('calculator', 'pageView').firstFrame.median;
     figures.memoryMiB = {
       calculator: calculator.memoryMiB.median,
       baseline: baseline.memoryMiB.median,
@@ -224,48 +284,48 @@ async function main(): Promise<void> {
 
   process.stdout.write('\nFigures (medians)\n');
   if (starts.value) {
-    const sandbox = starts.value.sandboxed ? "in WebKit's sandbox" : 'without a sandbox';
-    line('web processes of both programs', sandbox);
-  }
-  if (starts.value) {
-    const { calculator, baseline, firstFrameRatio } = starts.value;
-    line(
-      'start to first frame: calculator / baseline',
-      `${fixed(calculator.firstFrameMs.median, 0)} ms / ${fixed(baseline.firstFrameMs.median, 0)} ms`,
-    );
-    line(
-      '  calculator over baseline, per round',
-      `${fixed(firstFrameRatio.median, 2)} × ` +
-        `(${fixed(firstFrameRatio.min, 2)} to ${fixed(firstFrameRatio.max, 2)})`,
-    );
-    line(
-      'memory (PSS, whole tree): calculator / baseline',
-      `${fixed(calculator.memoryMiB.median)} MiB / ${fixed(baseline.memoryMiB.median)} MiB`,
-    );
-    line(
-      'private dirty memory: calculator / baseline',
-      `${fixed(calculator.privateMemoryMiB.median)} MiB / ${fixed(baseline.privateMemoryMiB.median)} MiB`,
-    );
-    for (const [name, mine] of Object.entries(calculator.byProcess)) {
-      const theirs = baseline.byProcess[name];
-      const describe = (use?: ProcessMemory) =>
-        use ? `${fixed(use.memoryMiB)} (${fixed(use.privateMemoryMiB)})` : '-';
-      line(`  ${name}: PSS (private dirty) MiB`, `${describe(mine)} / ${describe(theirs)}`);
-    }
+    const { programs, ratios, sandboxed } = starts.value;
+    line('web processes of all four', sandboxed ? "in WebKit's sandbox" : 'without a sandbox');
     const idleSeconds = (READING_TIMES.idleTo - READING_TIMES.idleFrom) / 1000;
-    line(
-      `idle CPU over ${idleSeconds} s: calculator / baseline`,
-      `${fixed(calculator.idleCpuMs.median)} ms (${calculator.idleTicks.median} ticks) / ` +
-        `${fixed(baseline.idleCpuMs.median)} ms (${baseline.idleTicks.median} ticks), ` +
-        `1 tick = ${tickMs} ms`,
+    process.stdout.write(
+      `  ${''.padEnd(34)} first frame (CPU)    PSS (private dirty)   idle CPU over ${idleSeconds} s\n`,
     );
+    for (const program of PROGRAMS) {
+      const runs = programs[program];
+      process.stdout.write(
+        `  ${DESCRIPTIONS[program].padEnd(34)} ` +
+          `${fixed(runs.firstFrameMs.median, 0).padStart(5)} ms (${fixed(runs.firstFrameCpuMs.median, 0).padStart(4)} ms)  ` +
+          `${fixed(runs.memoryMiB.median).padStart(6)} MiB (${fixed(runs.privateMemoryMiB.median)})    ` +
+          `${fixed(runs.idleCpuMs.median)} ms (${runs.idleTicks.median} ticks)\n`,
+      );
+    }
+    process.stdout.write('  per-round ratios (median, range): first frame; CPU to it\n');
+    for (const ratio of ratios) {
+      const range = (summary: Summary) =>
+        `${fixed(summary.median, 2)} × (${fixed(summary.min, 2)} to ${fixed(summary.max, 2)})`;
+      line(`  ${ratio.what}`, `${range(ratio.firstFrame)}; ${range(ratio.firstFrameCpu)}`);
+    }
+    const { calculator, baseline, pageView } = programs;
+    process.stdout.write(
+      '  memory by process, PSS (private dirty) MiB: calculator / page view / empty\n',
+    );
+    const describe = (use?: ProcessMemory) =>
+      use ? `${fixed(use.memoryMiB)} (${fixed(use.privateMemoryMiB)})` : '-';
+    for (const [name, mine] of Object.entries(calculator.byProcess)) {
+      line(
+        `    ${name}`,
+        `${describe(mine)} / ${describe(pageView.byProcess[name])} / ${describe(baseline.byProcess[name])}`,
+      );
+    }
+    line('  1 clock tick', `${tickMs} ms`);
     const threads = (runs: ProgramRuns) =>
       Object.entries(runs.idleThreadsMs)
         .slice(0, 4)
         .map(([thread, ms]) => `${thread} ${fixed(ms, 2)} ms`)
         .join(', ');
-    line('  woken threads of the calculator', threads(calculator));
-    line('  woken threads of the baseline', threads(baseline));
+    line('  idle threads of the calculator', threads(calculator));
+    line('  idle threads of the page view', threads(pageView));
+    line('  idle threads of the empty page', threads(baseline));
   }
   if (executable.value !== undefined) line('stripped executable', `${executable.value} bytes`);
   if (page.value) {

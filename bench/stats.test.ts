@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { alternatingOrder, median, roundRatios, summarize } from './stats';
+import { median, rotatingOrder, roundRatios, summarize } from './stats';
 
 describe('median', () => {
   it.each([
@@ -28,21 +28,26 @@ describe('summarize', () => {
   });
 });
 
-describe('alternatingOrder', () => {
-  it('swaps which program goes first in every round', () => {
-    expect(alternatingOrder('a', 'b', 3)).toEqual(['a', 'b', 'b', 'a', 'a', 'b']);
+describe('rotatingOrder', () => {
+  it('swaps which of two programs goes first in every round', () => {
+    expect(rotatingOrder(['a', 'b'], 3)).toEqual(['a', 'b', 'b', 'a', 'a', 'b']);
+  });
+
+  it('puts each of several programs in every place once over as many rounds', () => {
+    const order = rotatingOrder(['a', 'b', 'c'], 3);
+    expect(order).toEqual(['a', 'b', 'c', 'b', 'c', 'a', 'c', 'a', 'b']);
   });
 });
 
 describe('roundRatios', () => {
-  it('divides within each round and skips rounds with a failed run', () => {
-    expect(
-      roundRatios([
-        { calculator: 1100, baseline: 1000 },
-        { calculator: 2000 },
-        { baseline: 900 },
-        { calculator: 1800, baseline: 2000 },
-      ]),
-    ).toEqual([1.1, 0.9]);
+  it('divides within each round and skips rounds where either run failed', () => {
+    const rounds = [
+      { calculator: 1100, baseline: 1000, plain: 1050 },
+      { calculator: 2000, plain: 2100 },
+      { baseline: 900 },
+      { calculator: 1800, baseline: 2000 },
+    ];
+    expect(roundRatios(rounds, 'calculator', 'baseline')).toEqual([1.1, 0.9]);
+    expect(roundRatios(rounds, 'plain', 'baseline')).toEqual([1.05]);
   });
 });

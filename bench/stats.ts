@@ -25,31 +25,31 @@ export function summarize(values: readonly number[]): Summary {
 }
 
 /**
- * The order of the two programs in each round: A B, B A, A B, ... so that neither always runs
- * first on a freshly idle machine or always second on caches the other just warmed.
+ * The order of the programs in each round, turned by one place every round: A B, B A, A B, ...
+ * for two, so that no program always runs first on a freshly idle machine or always right after
+ * the one that just warmed the caches.
  */
-export function alternatingOrder<T>(first: T, second: T, rounds: number): T[] {
+export function rotatingOrder<T>(programs: readonly T[], rounds: number): T[] {
   const order: T[] = [];
   for (let round = 0; round < rounds; round += 1) {
-    order.push(...(round % 2 === 0 ? [first, second] : [second, first]));
+    for (let place = 0; place < programs.length; place += 1) {
+      order.push(programs[(round + place) % programs.length]!);
+    }
   }
   return order;
 }
 
-export interface RoundPair {
-  calculator?: number;
-  baseline?: number;
-}
+/** One round's figure of each program that ran successfully in it. */
+export type Round = Partial<Record<string, number>>;
 
 /**
- * The calculator's figure over the baseline's within each round where both runs succeeded. The
- * two runs of a round follow each other, so a machine that grows busier or quieter during the
- * series moves both, and the ratio keeps what a ratio of two medians would lose to that drift.
+ * One program's figure over another's within each round where both runs succeeded. The runs of
+ * a round follow each other, so a machine that grows busier or quieter during the series moves
+ * both, and the ratio keeps what a ratio of two medians would lose to that drift.
  */
-export function roundRatios(rounds: readonly RoundPair[]): number[] {
-  return rounds.flatMap(({ calculator, baseline }) =>
-    calculator === undefined || baseline === undefined || baseline === 0
-      ? []
-      : [calculator / baseline],
-  );
+export function roundRatios(rounds: readonly Round[], over: string, under: string): number[] {
+  return rounds.flatMap((round) => {
+    const [top, bottom] = [round[over], round[under]];
+    return top === undefined || bottom === undefined || bottom === 0 ? [] : [top / bottom];
+  });
 }

@@ -12,6 +12,7 @@ export interface ProcessMemory {
 
 export interface ProgramRuns {
   firstFrameMs: Summary;
+  firstFrameCpuMs: Summary;
   memoryMiB: Summary;
   privateMemoryMiB: Summary;
   /** Medians per process of the tree: "host" is the program itself. */
@@ -55,6 +56,7 @@ export function summarizeRuns(runs: readonly StartRun[], failures: string[]): Pr
     .sort(([, left], [, right]) => right - left);
   return {
     firstFrameMs: summarize(runs.map((run) => run.firstFrameMs)),
+    firstFrameCpuMs: summarize(runs.map((run) => run.firstFrameCpuMs)),
     memoryMiB: summarize(runs.map((run) => run.memory.pssKiB / KIB_PER_MIB)),
     privateMemoryMiB: summarize(runs.map((run) => run.memory.privateKiB / KIB_PER_MIB)),
     byProcess: Object.fromEntries(

@@ -1,12 +1,21 @@
-// The yardstick for the calculator's start-up: the least a GTK 3 program does to show a page in
-// WebKitGTK. One 500 × 480 window, the default web context, an empty page from a custom scheme,
-// and the same ready signal as the bench build of the calculator: after two animation frames the
-// page posts "benchReady", and the program prints "first-frame <monotonic µs>" on standard output.
-// It then stays BENCH_LINGER_MS milliseconds, so memory and idle CPU can be read, and exits with 0.
-// With "--sandbox" it runs its web process in WebKit's sandbox, as the calculator does where the
-// sandbox is available, so that both pay for the same process model.
+// The yardsticks for the calculator's start-up: the least a GTK 3 program does to show a page in
+// WebKitGTK, with the web context and view settings the calculator uses (its own data folders,
+// the document-viewer cache model, no page cache, drawing without GPU, the same first background
+// colour, and its web process in WebKit's sandbox with "--sandbox"). One 500 × 480 window shows
+// one of three pages from a custom scheme:
+//
+//   bench_baseline [--sandbox]                       an empty page
+//   bench_baseline [--sandbox] --plain               the calculator's texts and four inputs as
+//                                                    plain HTML, without stylesheet or script
+//   bench_baseline [--sandbox] --page-folder <dir>   the calculator's built page, served from dir
+//
+// Every page sends the same ready signal as the bench build of the calculator: after two
+// animation frames it posts "benchReady", and the program prints "first-frame <monotonic µs>" on
+// standard output. It then stays BENCH_LINGER_MS milliseconds, so memory and idle CPU can be
+// read, and exits with 0.
 
 #include <gtk/gtk.h>
+#include <libsoup/soup.h>
 #include <stdio.h>
 #include <string.h>
 #include <webkit2/webkit2.h>
@@ -15,11 +24,34 @@
 #define BENCH_LINGER_MS 0
 #endif
 
-static const char empty_page[] =
-    "<!doctype html><html><head><meta charset=\"utf-8\"><title>baseline</title></head><body>"
-    "<script>requestAnimationFrame(() => requestAnimationFrame(() =>"
+#define SCHEME "bench"
+#define ORIGIN SCHEME "://page"
+
+#define READY_SCRIPT                                                                               \
+    "<script>requestAnimationFrame(() => requestAnimationFrame(() =>"                              \
     " webkit.messageHandlers.benchReady.postMessage('ready')));</script>"
-    "</body></html>";
+
+static const char empty_page[] =
+    "<!doctype html><html><head><meta charset=\"utf-8\"><title>baseline</title></head><body>" //
+    READY_SCRIPT "</body></html>";
+
+// What the calculator shows, in the web view's own default look.
+static const char plain_page[] =
+    "<!doctype html><html lang=\"en\"><head><meta charset=\"utf-8\"><title>baseline</title>"
+    "</head><body><main><h1>tavroOVAMI</h1><p>Rule of Three Calculator</p>"
+    "<button type=\"button\" title=\"Clear all\">Clear</button>"
+    "<label>IF (A) <input type=\"text\" placeholder=\"0\"></label> = "
+    "<label>IS (B) <input type=\"text\" placeholder=\"0\"></label><hr>"
+    "<label>THEN (C) <input type=\"text\" placeholder=\"0\"></label> = "
+    "<label>IS (D) <input type=\"text\" placeholder=\"0\"></label></main>"
+    "<footer><button type=\"button\" title=\"Switch to Light Mode\">Theme</button>"
+    "<p>Version 1.5.3 by <a href=\"#\">example.com</a></p><select>"
+    "<option>EN</option><option>DE</option><option>FR</option>"
+    "<option>IT</option><option>RM</option><option>RO</option></select></footer>" //
+    READY_SCRIPT "</body></html>";
+
+static const char* page_folder = NULL;
+static const char* fixed_page = empty_page;
 
 static gboolean quit_main_loop(gpointer unused) {
     (void)unused;
@@ -27,12 +59,61 @@ static gboolean quit_main_loop(gpointer unused) {
     return G_SOURCE_REMOVE;
 }
 
+static const char* content_type_of(const char* path) {
+    static const char* const types[][2] = {{".html", "text/html"},
+                                           {".js", "text/javascript"},
+                                           {".css", "text/css"},
+                                           {".svg", "image/svg+xml"}};
+    for (size_t i = 0; i < G_N_ELEMENTS(types); i++) {
+        if (g_str_has_suffix(path, types[i][0])) {
+            return types[i][1];
+        }
+    }
+    return "application/octet-stream";
+}
+
+static void finish(WebKitURISchemeRequest* request, GBytes* body, const char* content_type) {
+    GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
+    WebKitURISchemeResponse* response =
+        webkit_uri_scheme_response_new(stream, (gint64)g_bytes_get_size(body));
+    webkit_uri_scheme_response_set_content_type(response, content_type);
+    // The page's module script is fetched in CORS mode, as from the calculator's own scheme.
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Access-Control-Allow-Origin", ORIGIN);
+    webkit_uri_scheme_response_set_http_headers(response, headers);
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+    g_object_unref(stream);
+}
+
 static void on_page_request(WebKitURISchemeRequest* request, gpointer unused) {
     (void)unused;
-    GInputStream* stream =
-        g_memory_input_stream_new_from_data(empty_page, sizeof empty_page - 1, NULL);
-    webkit_uri_scheme_request_finish(request, stream, sizeof empty_page - 1, "text/html");
-    g_object_unref(stream);
+    if (page_folder == NULL) {
+        GBytes* body = g_bytes_new_static(fixed_page, strlen(fixed_page));
+        finish(request, body, "text/html");
+        g_bytes_unref(body);
+        return;
+    }
+    const char* path = webkit_uri_scheme_request_get_path(request);
+    if (path == NULL || strcmp(path, "") == 0 || strcmp(path, "/") == 0) {
+        path = "/index.html";
+    }
+    char* file = g_build_filename(page_folder, path, NULL);
+    char* contents = NULL;
+    gsize length = 0;
+    GError* error = NULL;
+    if (strstr(path, "..") != NULL || !g_file_get_contents(file, &contents, &length, &error)) {
+        GError* failure = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "%s: %s", file,
+                                      error != NULL ? error->message : "outside the folder");
+        webkit_uri_scheme_request_finish_error(request, failure);
+        g_error_free(failure);
+        g_clear_error(&error);
+    } else {
+        GBytes* body = g_bytes_new_take(contents, length);
+        finish(request, body, content_type_of(path));
+        g_bytes_unref(body);
+    }
+    g_free(file);
 }
 
 static void on_bench_ready(WebKitUserContentManager* manager, WebKitJavascriptResult* result,
@@ -51,28 +132,68 @@ static void on_bench_ready(WebKitUserContentManager* manager, WebKitJavascriptRe
     g_timeout_add(BENCH_LINGER_MS, quit_main_loop, NULL);
 }
 
+// The calculator's web context: its own persistent data folders and the cache model of a single
+// local document.
+static WebKitWebContext* create_context(gboolean sandboxed) {
+    char* data_folder = g_build_filename(g_get_user_data_dir(), "bench-baseline", NULL);
+    char* cache_folder = g_build_filename(g_get_user_cache_dir(), "bench-baseline", NULL);
+    WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+        "base-data-directory", data_folder, "base-cache-directory", cache_folder, NULL);
+    g_free(data_folder);
+    g_free(cache_folder);
+    WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
+    g_object_unref(data);
+    webkit_web_context_set_sandbox_enabled(context, sandboxed);
+    webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    webkit_web_context_register_uri_scheme(context, SCHEME, on_page_request, NULL, NULL);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+    webkit_security_manager_register_uri_scheme_as_secure(security, SCHEME);
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, SCHEME);
+    return context;
+}
+
+// The calculator's view settings; it draws without GPU compositing because the accelerated path
+// draws nothing on displays without direct rendering (Xvfb).
+static WebKitSettings* create_settings(void) {
+    return webkit_settings_new_with_settings(
+        "hardware-acceleration-policy", WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER,
+        "enable-developer-extras", FALSE, "enable-tabs-to-links", TRUE,
+        "enable-back-forward-navigation-gestures", FALSE, "enable-write-console-messages-to-stdout",
+        FALSE, "enable-page-cache", FALSE, "javascript-can-open-windows-automatically", FALSE,
+        NULL);
+}
+
 int main(int argc, char** argv) {
     gtk_init(&argc, &argv);
-
-    WebKitWebContext* context = webkit_web_context_get_default();
-    if (argc > 1 && strcmp(argv[1], "--sandbox") == 0) {
-        webkit_web_context_set_sandbox_enabled(context, TRUE);
+    gboolean sandboxed = FALSE;
+    for (int i = 1; i < argc; i++) {
+        if (strcmp(argv[i], "--sandbox") == 0) {
+            sandboxed = TRUE;
+        } else if (strcmp(argv[i], "--plain") == 0) {
+            fixed_page = plain_page;
+        } else if (strcmp(argv[i], "--page-folder") == 0 && i + 1 < argc) {
+            page_folder = argv[++i];
+        } else {
+            fprintf(stderr, "bench_baseline: unknown argument %s\n", argv[i]);
+            return 2;
+        }
     }
-    webkit_web_context_register_uri_scheme(context, "bench", on_page_request, NULL, NULL);
 
+    WebKitWebContext* context = create_context(sandboxed);
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     webkit_user_content_manager_register_script_message_handler(content, "benchReady");
     g_signal_connect(content, "script-message-received::benchReady", G_CALLBACK(on_bench_ready),
                      NULL);
 
-    // The calculator draws without GPU compositing, because the accelerated path draws nothing
-    // on displays without direct rendering (Xvfb); the comparison is only fair with the same.
-    WebKitSettings* settings = webkit_settings_new_with_settings(
-        "hardware-acceleration-policy", WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, NULL);
+    WebKitSettings* settings = create_settings();
     GtkWidget* view = g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                    "user-content-manager", content, "settings", settings, NULL);
     g_object_unref(settings);
     g_object_unref(content);
+    // The calculator's first colour, shown until the page has drawn.
+    GdkRGBA background;
+    gdk_rgba_parse(&background, "#121212");
+    webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(view), &background);
 
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window), "baseline");
@@ -80,7 +201,7 @@ int main(int argc, char** argv) {
     gtk_container_add(GTK_CONTAINER(window), view);
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), NULL);
 
-    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "bench://page");
+    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), ORIGIN "/");
     gtk_widget_show_all(window);
     gtk_main();
     return 0;
