@@ -32,12 +32,15 @@ describe('serving the page', () => {
     const app = await startApp();
     const loaded = await inPage<Record<string, unknown>>(
       app.driver,
-      `const script = document.scripts[0];
+      `const script = document.querySelector('script[src]');
        const sheet = document.styleSheets[0];
        return {
          href: location.href,
          navigation: performance.getEntriesByType('navigation').map((entry) => entry.name),
-         scripts: [...document.scripts].map((s) => [s.src, s.type, s.crossOrigin]),
+         // The document's own inline scripts come with it; the bundle is the one script fetched.
+         scripts: [...document.scripts]
+           .filter((s) => s.src)
+           .map((s) => [s.src, s.type, s.crossOrigin]),
          sheets: [...document.styleSheets].map((s) => [s.href, s.ownerNode.crossOrigin]),
          icon: document.querySelector('link[rel="icon"]').href,
          // Rules can only be read from a stylesheet that was accepted as CSS, from this origin.
@@ -76,7 +79,9 @@ describe('serving the page', () => {
 
   it('answers each path with its file, or with the entry document when none fits', async () => {
     const app = await startApp();
-    const bundle = (await app.driver.executeScript('return document.scripts[0].src')) as string;
+    const bundle = (await app.driver.executeScript(
+      "return document.querySelector('script[src]').src",
+    )) as string;
     const entry = 'entry document';
     const icon = 'page icon';
     // [address, method, expected type, expected body]
@@ -106,7 +111,8 @@ describe('serving the page', () => {
     );
     const entryText = served[0].body;
     expect(entryText).toMatch(/^<!doctype html>/i);
-    expect(entryText).toContain('<div id="root"></div>');
+    // The entry document carries the screen written at build time.
+    expect(entryText).toContain('<div id="root"><div class="dark"><main');
     const iconText = served[cases.findIndex(([, , , body]) => body === icon)].body;
     expect(iconText).toMatch(/^<svg[\s>]/);
 

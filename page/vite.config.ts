@@ -1,6 +1,7 @@
 import { fileURLToPath } from 'node:url';
 import tailwindcss from '@tailwindcss/vite';
 import { defineConfig } from 'vitest/config';
+import { prerenderScreen } from './prerender';
 
 const pageRoot = fileURLToPath(new URL('.', import.meta.url));
 const distDir = fileURLToPath(new URL('../dist', import.meta.url));
@@ -18,14 +19,17 @@ function makerDomain(): string {
   return domain;
 }
 
+const bench = process.env.PAGE_BENCH === '1';
+const define = {
+  __MAKER_DOMAIN__: JSON.stringify(makerDomain()),
+  // A constant, so that normal builds drop the benchmark hook entirely.
+  __PAGE_BENCH__: JSON.stringify(bench),
+};
+
 export default defineConfig({
   root: pageRoot,
-  plugins: [tailwindcss()],
-  define: {
-    __MAKER_DOMAIN__: JSON.stringify(makerDomain()),
-    // A constant, so that normal builds drop the benchmark hook entirely.
-    __PAGE_BENCH__: JSON.stringify(process.env.PAGE_BENCH === '1'),
-  },
+  plugins: [tailwindcss(), prerenderScreen(define, bench)],
+  define,
   esbuild: {
     jsx: 'automatic',
     jsxImportSource: 'preact',
