@@ -11,7 +11,7 @@ CMAKE_SETTINGS = -DMAKER_DOMAIN=$(MAKER_DOMAIN) -DAPP_IDENTIFIER=$(APP_IDENTIFIE
 XVFB = xvfb-run -a -s "-screen 0 1280x1024x24"
 
 .PHONY: all bootstrap page build run automation test test-unit test-page test-e2e test-install package screenshot \
-        bench fuzz test-sanitize test-fuzz format clean e2e-program test-wayland test-wm test-a11y test-hidpi
+        bench fuzz test-sanitize test-fuzz format clean e2e-program test-wayland test-wm test-a11y test-hidpi test-package
 
 all: build
 
@@ -75,6 +75,11 @@ test-a11y: e2e-program
 test-hidpi: e2e-program
 	$(DESKTOP_VITEST) high_density
 
+# The package installed with apt and started on fresh Debian 12 and 13 systems (mmdebstrap from
+# apt's own registry; needs root, through sudo if need be).
+test-package: package
+	scripts/test-package build/package/tavroovami_1.5.3_amd64.deb
+
 test-install: build
 	scripts/test-install build/release $(APP_IDENTIFIER)
 
@@ -89,7 +94,7 @@ test-fuzz: page
 fuzz: page
 	JOBS=$(JOBS) scripts/fuzz 60
 
-test: test-unit test-page test-e2e test-install test-sanitize test-fuzz test-wayland test-wm test-a11y test-hidpi
+test: test-unit test-page test-e2e test-install test-sanitize test-fuzz test-wayland test-wm test-a11y test-hidpi test-package
 
 package: page
 	cmake -S . -B build/package -DCMAKE_BUILD_TYPE=Release $(CMAKE_SETTINGS) -DHOST_TESTS=OFF \
