@@ -55,6 +55,7 @@ TEST(RequiredStringArg, NamesTheMissingKey) {
         auto path = required_string_arg(call_with_json(args), "path", "open");
         ASSERT_FALSE(path) << args;
         EXPECT_EQ(path.error().message, missing) << args;
+        EXPECT_EQ(path.error().code, ErrorCode::InvalidArgument) << args;
     }
 }
 

@@ -203,6 +203,7 @@ TEST(ResolveCapabilities, NamesAnUnknownReference) {
         EXPECT_NE(table.error().message.find("unknown permission " + std::string(reference)),
                   std::string::npos)
             << table.error().message;
+        EXPECT_EQ(table.error().code, ErrorCode::InvalidConfiguration) << reference;
     }
 }
 
@@ -216,6 +217,7 @@ TEST(ResolveCapabilities, RefusesAGroupThatContainsItself) {
     auto table = resolve_capabilities(catalogue, std::span(&capability, 1));
     ASSERT_FALSE(table);
     EXPECT_NE(table.error().message.find("contains itself"), std::string::npos);
+    EXPECT_EQ(table.error().code, ErrorCode::InvalidConfiguration);
 }
 
 TEST(ResolveCapabilities, SkipsRulesForOtherPlatformsAndNumbersScopes) {

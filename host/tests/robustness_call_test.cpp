@@ -183,7 +183,7 @@ TEST_F(CallRobustness, DropsMessagesNestedDeeperThanTheLimit) {
     for (const auto& [name, text] : cases) {
         auto message = parse_call_message(text);
         ASSERT_FALSE(message) << name;
-        EXPECT_NE(message.error().message.find("nested"), std::string::npos)
+        EXPECT_EQ(message.error().code, runtime::ErrorCode::TooDeep)
             << name << ": " << message.error().message;
         EXPECT_FALSE(post(text)) << name;
     }

@@ -178,18 +178,21 @@ TEST_F(Launcher, ReportsWhyTheProgramDidNotStart) {
     struct Case {
         std::string program;
         std::string reason;
+        runtime::ErrorCode code;
     };
+    using enum runtime::ErrorCode;
     const std::vector<Case> cases = {
-        {(folder_.path() / "missing").string(), "No such file or directory"},
-        {bad_interpreter.string(), "No such file or directory"},
-        {plain_file.string(), "Permission denied"},
-        {folder_.path().string(), "Permission denied"},
-        {"", "No such file or directory"},
+        {(folder_.path() / "missing").string(), "No such file or directory", NotFound},
+        {bad_interpreter.string(), "No such file or directory", NotFound},
+        {plain_file.string(), "Permission denied", SystemError},
+        {folder_.path().string(), "Permission denied", SystemError},
+        {"", "No such file or directory", NotFound},
     };
-    for (const auto& [program, reason] : cases) {
+    for (const auto& [program, reason, code] : cases) {
         const auto launched = launch_detached(program, {"https://example.com/"});
         ASSERT_FALSE(launched.ok()) << program;
         EXPECT_EQ(launched.error().message, reason) << program;
+        EXPECT_EQ(launched.error().code, code) << program;
     }
     errno = 0;
     EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1) << "a failed launch left a child behind";

@@ -145,6 +145,7 @@ TEST_F(LinuxOpenCommand, ProgramsMissingHereAreNotFound) {
     for (const auto& [with, searched] : cases) {
         const auto command = linux_open_command(find_program(with), address_, opener_, searched);
         ASSERT_FALSE(command.ok()) << with;
+        EXPECT_EQ(command.error().code, runtime::ErrorCode::NotFound) << with;
         EXPECT_EQ(command.error().message, "No such file or directory") << with;
     }
 }
@@ -155,6 +156,7 @@ TEST_F(LinuxOpenCommand, LooksUpBareNamesOnly) {
     for (const std::string& name : names) {
         const auto found = find_executable(name, searched);
         ASSERT_FALSE(found.ok()) << name;
+        EXPECT_EQ(found.error().code, runtime::ErrorCode::NotFound) << name;
         EXPECT_EQ(found.error().message, "No such file or directory") << name;
     }
 }

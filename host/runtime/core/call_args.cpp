@@ -45,8 +45,9 @@ Result<const nlohmann::json*> find_arg(const HostCall& call, std::string_view ke
     const auto* args = std::get_if<nlohmann::json>(&call.args);
     if (args == nullptr) {
         return Error{invalid_args(key, command) + "command " + std::string(command) +
-                     " expected a value for key " + std::string(key) +
-                     " but the IPC call used a bytes payload"};
+                         " expected a value for key " + std::string(key) +
+                         " but the IPC call used a bytes payload",
+                     ErrorCode::InvalidArgument};
     }
     if (!args->is_object()) {
         return static_cast<const nlohmann::json*>(nullptr);
@@ -66,10 +67,12 @@ Result<std::string> required_string_arg(const HostCall& call, std::string_view k
     const nlohmann::json* value = *found;
     if (value == nullptr) {
         return Error{invalid_args(key, command) + "command " + std::string(command) +
-                     " missing required key " + std::string(key)};
+                         " missing required key " + std::string(key),
+                     ErrorCode::InvalidArgument};
     }
     if (!value->is_string()) {
-        return Error{invalid_args(key, command) + unexpected_type(*value)};
+        return Error{invalid_args(key, command) + unexpected_type(*value),
+                     ErrorCode::InvalidArgument};
     }
     return value->get<std::string>();
 }
@@ -85,7 +88,8 @@ Result<std::optional<std::string>> optional_string_arg(const HostCall& call, std
         return std::optional<std::string>{};
     }
     if (!value->is_string()) {
-        return Error{invalid_args(key, command) + unexpected_type(*value)};
+        return Error{invalid_args(key, command) + unexpected_type(*value),
+                     ErrorCode::InvalidArgument};
     }
     return std::optional<std::string>{value->get<std::string>()};
 }

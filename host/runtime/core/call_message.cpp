@@ -67,25 +67,27 @@ bool nested_deeper_than(std::string_view text, std::size_t limit) {
 Result<CallMessage> parse_call_message(std::string_view text) {
     if (nested_deeper_than(text, max_call_message_depth)) {
         return Error{"page call message is nested more than " +
-                     std::to_string(max_call_message_depth) + " levels deep"};
+                         std::to_string(max_call_message_depth) + " levels deep",
+                     ErrorCode::TooDeep};
     }
     nlohmann::json message = nlohmann::json::parse(text, nullptr, false);
     if (message.is_discarded()) {
-        return Error{"page call message is not JSON"};
+        return Error{"page call message is not JSON", ErrorCode::InvalidMessage};
     }
     if (!message.is_object()) {
-        return Error{"page call message is not a JSON object"};
+        return Error{"page call message is not a JSON object", ErrorCode::InvalidMessage};
     }
 
     CallMessage call;
     const auto command = message.find("cmd");
     if (command == message.end() || !command->is_string()) {
-        return Error{"page call message has no command name"};
+        return Error{"page call message has no command name", ErrorCode::InvalidMessage};
     }
     call.command = command->get<std::string>();
     if (!read_callback_id(message, "callback", call.callback) ||
         !read_callback_id(message, "error", call.error)) {
-        return Error{"page call message for " + call.command + " has no valid callback ids"};
+        return Error{"page call message for " + call.command + " has no valid callback ids",
+                     ErrorCode::InvalidMessage};
     }
 
     if (auto payload = message.find("payload"); payload != message.end()) {

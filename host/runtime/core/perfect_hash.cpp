@@ -124,7 +124,7 @@ std::size_t perfect_hash_slot(std::uint64_t hash_key, std::span<const Displaceme
 
 Result<PerfectHash> build_perfect_hash(std::span<const std::string_view> keys) {
     if (const auto duplicate = first_duplicate(keys)) {
-        return Error{"duplicate key: " + std::string(*duplicate)};
+        return Error{"duplicate key: " + std::string(*duplicate), ErrorCode::InvalidValue};
     }
     std::uint64_t seed = first_seed;
     for (int attempt = 0; attempt < max_hash_keys; ++attempt) {

@@ -53,12 +53,14 @@ class Resolver {
     Result<void> resolve_reference(std::string_view reference) {
         const auto colon = reference.rfind(':');
         if (colon == std::string_view::npos) {
-            return Error{"unknown permission " + std::string(reference)};
+            return Error{"unknown permission " + std::string(reference),
+                         ErrorCode::InvalidConfiguration};
         }
         const std::string service_key(reference.substr(0, colon));
         const auto manifest = catalogue_.find(service_key);
         if (manifest == catalogue_.end()) {
-            return Error{"unknown permission " + std::string(reference)};
+            return Error{"unknown permission " + std::string(reference),
+                         ErrorCode::InvalidConfiguration};
         }
         return resolve_in(service_key, manifest->second, reference.substr(colon + 1), reference);
     }
@@ -77,12 +79,14 @@ class Resolver {
             group = &named->second;
         }
         if (group == nullptr) {
-            return Error{"unknown permission " + std::string(reference)};
+            return Error{"unknown permission " + std::string(reference),
+                         ErrorCode::InvalidConfiguration};
         }
 
         const std::string full = service_key + ":" + id;
         if (!open_groups_.insert(full).second) {
-            return Error{"permission group " + full + " contains itself"};
+            return Error{"permission group " + full + " contains itself",
+                         ErrorCode::InvalidConfiguration};
         }
         for (const std::string& member : group->members) {
             // A bare member is a rule or group of the same manifest; a qualified one is a
@@ -192,8 +196,8 @@ Result<GrantTable> resolve_capabilities(const PermissionCatalogue& catalogue,
         const std::vector<GrantEntry> contexts = entries_of(capability);
         for (const std::string& reference : capability.permissions) {
             if (auto granted = resolver.grant(reference, contexts); !granted) {
-                return Error{"capability " + capability.identifier + ": " +
-                             granted.error().message};
+                return Error{"capability " + capability.identifier + ": " + granted.error().message,
+                             granted.error().code};
             }
         }
     }

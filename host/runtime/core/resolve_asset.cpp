@@ -59,7 +59,7 @@ Result<ResolvedAsset> resolve_asset(const AssetTable& table, std::string_view pa
     const std::string name = requested_name(path);
     auto found = find_with_fallbacks(table, name);
     if (!found) {
-        return Error{"asset not found: " + name};
+        return Error{"asset not found: " + name, ErrorCode::NotFound};
     }
     if (found->key.ends_with(".html")) {
         found->bytes = as_valid_utf8(found->bytes);

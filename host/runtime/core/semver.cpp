@@ -11,7 +11,7 @@ Result<std::uint64_t> parse_number(std::string_view part, std::string_view whole
     auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value);
     bool leading_zero = part.size() > 1 && part.front() == '0';
     if (part.empty() || error != std::errc{} || end != part.data() + part.size() || leading_zero) {
-        return Error{"invalid version \"" + std::string(whole) + "\""};
+        return Error{"invalid version \"" + std::string(whole) + "\"", ErrorCode::InvalidValue};
     }
     return value;
 }
@@ -33,7 +33,7 @@ Result<SemVer> parse_semver(std::string_view text) {
     for (std::size_t i = 0; i < 3; ++i) {
         auto dot = i < 2 ? core.find('.') : core.size();
         if (dot == std::string_view::npos) {
-            return Error{"invalid version \"" + std::string(text) + "\""};
+            return Error{"invalid version \"" + std::string(text) + "\"", ErrorCode::InvalidValue};
         }
         auto number = parse_number(core.substr(0, dot), text);
         if (!number) {

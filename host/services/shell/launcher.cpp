@@ -124,7 +124,9 @@ void close_descriptors_from(int first, int max_fd) {
 }
 
 runtime::Error system_error(int error) {
-    return runtime::Error{std::system_category().message(error)};
+    return runtime::Error{std::system_category().message(error),
+                          error == ENOENT ? runtime::ErrorCode::NotFound
+                                          : runtime::ErrorCode::SystemError};
 }
 
 void reap(pid_t child) {

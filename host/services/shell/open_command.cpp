@@ -10,7 +10,7 @@ namespace services::shell {
 namespace {
 
 runtime::Error not_found() {
-    return runtime::Error{std::system_category().message(ENOENT)};
+    return runtime::Error{std::system_category().message(ENOENT), runtime::ErrorCode::NotFound};
 }
 
 } // namespace

@@ -63,7 +63,8 @@ runtime::Result<OpenPattern> OpenPattern::compile(std::string source, std::uint3
                       options | PCRE2_UTF | PCRE2_UCP, &error_code, &error_offset, context.get());
     if (code == nullptr) {
         return runtime::Error{"invalid regex " + source + ": " + error_text(error_code) +
-                              " at offset " + std::to_string(error_offset)};
+                                  " at offset " + std::to_string(error_offset),
+                              runtime::ErrorCode::InvalidConfiguration};
     }
     return OpenPattern(std::move(source), std::make_shared<const Compiled>(code));
 }
@@ -102,7 +103,8 @@ open_pattern_from_config(const std::map<std::string, nlohmann::json>& plugins) {
         return default_pattern();
     }
     if (!entry->second.is_object()) {
-        return runtime::Error{"invalid shell settings: expected an object"};
+        return runtime::Error{"invalid shell settings: expected an object",
+                              runtime::ErrorCode::InvalidConfiguration};
     }
     const auto setting = entry->second.find("open");
     if (setting == entry->second.end() || setting->is_null()) {
@@ -118,7 +120,8 @@ open_pattern_from_config(const std::map<std::string, nlohmann::json>& plugins) {
         }
         return Pattern(std::move(pattern).value());
     }
-    return runtime::Error{"invalid shell settings: `open` must be true, false or a pattern"};
+    return runtime::Error{"invalid shell settings: `open` must be true, false or a pattern",
+                          runtime::ErrorCode::InvalidConfiguration};
 }
 
 } // namespace services::shell

@@ -6,9 +6,24 @@
 
 namespace runtime {
 
-// An error travelling as a value across a boundary: what failed, in words a user can read.
+// The kind of failure, for callers that act on the cause; they never compare the wording.
+enum class ErrorCode {
+    Failed,               // nothing finer is told apart
+    NotFound,             // a file, asset or program that does not exist
+    InvalidValue,         // a text that does not read as the value it stands for (address, version)
+    InvalidArgument,      // a page call's argument that is missing or of the wrong type
+    InvalidMessage,       // a page message that is not a call
+    TooDeep,              // a page message nested beyond the limit
+    InvalidConfiguration, // compiled-in settings or permissions that do not fit together
+    Unavailable,          // something the program needs is missing from this system
+    SystemError,          // the operating system refused, with its own reason as the message
+};
+
+// An error travelling as a value across a boundary: what failed, in words a user can read,
+// and its kind.
 struct Error {
     std::string message;
+    ErrorCode code = ErrorCode::Failed;
 };
 
 // A small expected-like carrier: either a value or an Error.
