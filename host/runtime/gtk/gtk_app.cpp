@@ -1,5 +1,5 @@
 #include "automation_probe.hpp"
-#include "gobject_ptr.hpp"
+#include "glib_ptr.hpp"
 #include "gtk_menu.hpp"
 #include "runtime/bridge.hpp"
 #include "runtime/builder.hpp"
@@ -87,14 +87,13 @@ WebKitWebView* on_automation_create_web_view(WebKitAutomationSession*, gpointer 
 
 void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
     const auto& app = *static_cast<Application*>(data);
-    WebKitApplicationInfo* info = webkit_application_info_new();
-    webkit_application_info_set_name(info, app.context.package.name.c_str());
+    const gtk::ApplicationInfoPtr info(webkit_application_info_new());
+    webkit_application_info_set_name(info.get(), app.context.package.name.c_str());
     const auto& version = app.context.package.version;
-    webkit_application_info_set_version(info, static_cast<guint64>(version.major),
+    webkit_application_info_set_version(info.get(), static_cast<guint64>(version.major),
                                         static_cast<guint64>(version.minor),
                                         static_cast<guint64>(version.patch));
-    webkit_automation_session_set_application_info(session, info);
-    webkit_application_info_unref(info);
+    webkit_automation_session_set_application_info(session, info.get());
     g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_web_view), data);
 }
 #endif
@@ -196,11 +195,12 @@ Result<void> AppBuilder::run(AppContext context) && {
     g_set_prgname(context.config.identifier.c_str());
     g_set_application_name(context.config.product_name.c_str());
     if (gtk_init_check(nullptr, nullptr) == FALSE) {
-        return Error{"cannot open a display: no window system is available"};
+        return Error{"cannot open a display: no window system is available",
+                     ErrorCode::Unavailable};
     }
     gdk_set_program_class(context.config.identifier.c_str());
     if (context.config.windows.empty()) {
-        return Error{"the configuration has no window"};
+        return Error{"the configuration has no window", ErrorCode::InvalidConfiguration};
     }
     // The application lives until the process ends; the event loop's callbacks point into it.
     auto* app = new gtk::Application;

@@ -1,6 +1,6 @@
 #include "gtk_menu.hpp"
 
-#include "gobject_ptr.hpp"
+#include "glib_ptr.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -248,13 +248,11 @@ gboolean on_window_state(GtkWidget* widget, GdkEventWindowState* event, gpointer
 // The web view the editing actions act on. A weak reference: the view is a child of the
 // window and may be gone before the window's actions are.
 struct EditingTarget {
-    GWeakRef view;
+    GWeakPtr<WebKitWebView> view;
 };
 
 void delete_editing_target(gpointer data) {
-    auto* target = static_cast<EditingTarget*>(data);
-    g_weak_ref_clear(&target->view);
-    delete target;
+    delete static_cast<EditingTarget*>(data);
 }
 
 struct EditingCommand {
@@ -271,14 +269,14 @@ constexpr EditingCommand editing_commands[] = {
 // The page's focused field takes the command, as it would take the key press itself.
 void on_editing_command(GSimpleAction* action, GVariant*, gpointer data) {
     auto* target = static_cast<EditingTarget*>(data);
-    const GObjectPtr<GObject> view(static_cast<GObject*>(g_weak_ref_get(&target->view)));
+    const GObjectPtr<WebKitWebView> view = target->view.lock();
     if (!view) {
         return;
     }
     const std::string_view name = g_action_get_name(G_ACTION(action));
     for (const EditingCommand& entry : editing_commands) {
         if (name == entry.action) {
-            webkit_web_view_execute_editing_command(WEBKIT_WEB_VIEW(view.get()), entry.command);
+            webkit_web_view_execute_editing_command(view.get(), entry.command);
             return;
         }
     }
@@ -326,8 +324,7 @@ void install_window_actions(GtkApplicationWindow* window, WebKitWebView* view) {
                                     G_N_ELEMENTS(window_entries), window);
     g_signal_connect(window, "window-state-event", G_CALLBACK(on_window_state), nullptr);
 
-    auto* target = new EditingTarget{};
-    g_weak_ref_init(&target->view, view);
+    auto* target = new EditingTarget{GWeakPtr<WebKitWebView>(view)};
     g_object_set_data_full(G_OBJECT(window), "runtime-editing-target", target,
                            delete_editing_target);
     std::vector<GActionEntry> editing_entries;

@@ -1,10 +1,9 @@
 #include "page_scheme.hpp"
 
-#include "gobject_ptr.hpp"
+#include "glib_ptr.hpp"
 #include "runtime/page_address.hpp"
 
 #include <libsoup/soup.h>
-
 #include <memory>
 #include <vector>
 
@@ -19,12 +18,10 @@ struct PageSchemeHandler {
 
 GObjectPtr<GInputStream> stream_of(std::vector<std::uint8_t> body) {
     auto* owned = new std::vector<std::uint8_t>(std::move(body));
-    GBytes* bytes = g_bytes_new_with_free_func(
+    const GBytesPtr bytes(g_bytes_new_with_free_func(
         owned->data(), owned->size(),
-        [](gpointer data) { delete static_cast<std::vector<std::uint8_t>*>(data); }, owned);
-    GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
-    g_bytes_unref(bytes);
-    return stream;
+        [](gpointer data) { delete static_cast<std::vector<std::uint8_t>*>(data); }, owned));
+    return GObjectPtr<GInputStream>(g_memory_input_stream_new_from_bytes(bytes.get()));
 }
 
 void on_page_request(WebKitURISchemeRequest* request, gpointer data) {
@@ -38,17 +35,18 @@ void on_page_request(WebKitURISchemeRequest* request, gpointer data) {
 
     const auto length = static_cast<gint64>(page_response.body.size());
     auto stream = stream_of(std::move(page_response.body));
-    GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), length));
+    GObjectPtr<WebKitURISchemeResponse> response(
+        webkit_uri_scheme_response_new(stream.get(), length));
     webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(page_response.status),
                                           nullptr);
     // WebKit keeps the response's type apart from its headers; the page's fetch() reads the
     // header, so both are set.
     webkit_uri_scheme_response_set_content_type(response.get(), page_response.content_type.c_str());
-    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    SoupHeadersPtr headers(soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE));
     for (const auto& [name, value] : page_response.headers) {
-        soup_message_headers_append(headers, name.c_str(), value.c_str());
+        soup_message_headers_append(headers.get(), name.c_str(), value.c_str());
     }
-    webkit_uri_scheme_response_set_http_headers(response.get(), headers);
+    webkit_uri_scheme_response_set_http_headers(response.get(), headers.release());
     webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 

@@ -28,10 +28,8 @@ std::string locale_language() {
 }
 
 std::string user_folder(const gchar* base, const std::string& identifier) {
-    gchar* path = g_build_filename(base, identifier.c_str(), nullptr);
-    std::string folder(path);
-    g_free(path);
-    return folder;
+    const GCharPtr path(g_build_filename(base, identifier.c_str(), nullptr));
+    return path.get();
 }
 
 // WebKit ends the program when it cannot make its folders (a file named as the user's data

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gobject_ptr.hpp"
+#include "glib_ptr.hpp"
 #include "runtime/context.hpp"
 #include "runtime/result.hpp"
 

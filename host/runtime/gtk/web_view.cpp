@@ -1,6 +1,6 @@
 #include "web_view.hpp"
 
-#include "gobject_ptr.hpp"
+#include "glib_ptr.hpp"
 #include "main_thread.hpp"
 #include "runtime/bridge.hpp"
 #include "runtime/page_address.hpp"
@@ -37,15 +37,14 @@ struct ViewState {
     const CallDispatcher& dispatcher;
     std::string invoke_key;
     // Replies may come from worker threads after the view is gone.
-    std::shared_ptr<GWeakRef> view_ref;
+    std::shared_ptr<GWeakPtr<WebKitWebView>> view_ref;
 };
 
 void add_script(WebKitUserContentManager* manager, const std::string& source) {
-    WebKitUserScript* script =
+    const UserScriptPtr script(
         webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(manager, script);
-    webkit_user_script_unref(script);
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+    webkit_user_content_manager_add_script(manager, script.get());
 }
 
 std::atomic<long> reply_routes_alive = 0;
@@ -65,14 +64,13 @@ ReplyFn reply_to_page(const ViewState& state, const CallMessage& message) {
     return [view_ref = state.view_ref, route,
             count = std::make_shared<RouteCount>()](CallAnswer answer) {
         post_to_main_thread([view_ref, route, answer = std::move(answer)] {
-            auto* view = static_cast<WebKitWebView*>(g_weak_ref_get(view_ref.get()));
-            if (view == nullptr) {
+            const GObjectPtr<WebKitWebView> view = view_ref->lock();
+            if (!view) {
                 return;
             }
             const std::string script = reply_script(route, answer);
-            webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr,
+            webkit_web_view_evaluate_javascript(view.get(), script.c_str(), -1, nullptr, nullptr,
                                                 nullptr, nullptr, nullptr);
-            g_object_unref(view);
         });
     };
 }
@@ -84,28 +82,26 @@ void on_call_message(WebKitUserContentManager*, WebKitJavascriptResult* result, 
         std::fputs("tavroOVAMI: dropped a page message that is not text\n", stderr);
         return;
     }
-    gchar* text = jsc_value_to_string(value);
-    auto message = parse_call_message(text);
-    g_free(text);
+    const GCharPtr text(jsc_value_to_string(value));
+    auto message = parse_call_message(text.get());
     if (!message) {
         std::fprintf(stderr, "tavroOVAMI: dropped a malformed page call: %s\n",
                      message.error().message.c_str());
         return;
     }
-    auto* view = static_cast<WebKitWebView*>(g_weak_ref_get(state.view_ref.get()));
-    if (view == nullptr) {
+    const GObjectPtr<WebKitWebView> view = state.view_ref->lock();
+    if (!view) {
         return;
     }
     HostCall call;
     call.command = message->command;
     call.args = std::move(message->payload);
-    const char* uri = webkit_web_view_get_uri(view);
+    const char* uri = webkit_web_view_get_uri(view.get());
     call.url = uri != nullptr ? uri : "";
     call.invoke_key = message->invoke_key;
     call.window_label = state.window_label;
     call.webview_label = state.webview_label;
     call.reply = reply_to_page(state, *message);
-    g_object_unref(view);
     state.dispatcher.dispatch(std::move(call));
 }
 
@@ -163,18 +159,20 @@ gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request,
     return TRUE;
 }
 
-GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) {
+    return nullptr;
+}
 
 WebKitSettings* page_settings() {
     // One small page needs no GPU compositing, and the accelerated path draws nothing on
     // displays without direct rendering (virtual and remote displays).
     return webkit_settings_new_with_settings(
         "hardware-acceleration-policy", WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, //
-        "enable-developer-extras", FALSE,                //
-        "enable-tabs-to-links", TRUE,                    //
-        "enable-back-forward-navigation-gestures", FALSE, //
-        "enable-write-console-messages-to-stdout", FALSE, //
-        "enable-page-cache", FALSE,                      //
+        "enable-developer-extras", FALSE,                                          //
+        "enable-tabs-to-links", TRUE,                                              //
+        "enable-back-forward-navigation-gestures", FALSE,                          //
+        "enable-write-console-messages-to-stdout", FALSE,                          //
+        "enable-page-cache", FALSE,                                                //
         "javascript-can-open-windows-automatically", FALSE, nullptr);
 }
 
@@ -193,10 +191,10 @@ WebKitWebView* create_web_view(WebKitWebContext* context, const WebViewOptions& 
     webkit_user_content_manager_register_script_message_handler(content.get(), "ipc");
 
     GObjectPtr<WebKitSettings> settings(page_settings());
-    auto* view = WEBKIT_WEB_VIEW(g_object_new(
-        WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content.get(),
-        "settings", settings.get(), "is-controlled-by-automation",
-        options.controlled_by_automation ? TRUE : FALSE, nullptr));
+    auto* view = WEBKIT_WEB_VIEW(
+        g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                     content.get(), "settings", settings.get(), "is-controlled-by-automation",
+                     options.controlled_by_automation ? TRUE : FALSE, nullptr));
 
     GdkRGBA background;
     if (gdk_rgba_parse(&background,
@@ -204,14 +202,9 @@ WebKitWebView* create_web_view(WebKitWebContext* context, const WebViewOptions& 
         webkit_web_view_set_background_color(view, &background);
     }
 
-    auto view_ref = std::shared_ptr<GWeakRef>(new GWeakRef, [](GWeakRef* ref) {
-        g_weak_ref_clear(ref);
-        delete ref;
-    });
-    g_weak_ref_init(view_ref.get(), view);
+    auto view_ref = std::make_shared<GWeakPtr<WebKitWebView>>(view);
     auto* state = new ViewState{options.page_origin, options.window.label, options.window.label,
-                                options.dispatcher, options.invoke_key,
-                                std::move(view_ref)};
+                                options.dispatcher,  options.invoke_key,   std::move(view_ref)};
     g_object_set_data_full(G_OBJECT(view), "page-view-state", state,
                            [](gpointer data) { delete static_cast<ViewState*>(data); });
 

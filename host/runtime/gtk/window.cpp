@@ -1,6 +1,6 @@
 #include "window.hpp"
 
-#include "gobject_ptr.hpp"
+#include "glib_ptr.hpp"
 
 #include <vector>
 
