@@ -14,8 +14,9 @@
 
 #include "fuzz_support.hpp"
 #include "lib/permission_catalogue.hpp"
-#include "runtime/bridge.hpp"
+#include "runtime/call_message.hpp"
 #include "runtime/dispatch.hpp"
+#include "runtime/service.hpp"
 
 #include <algorithm>
 #include <cstdint>

@@ -15,8 +15,8 @@
 // Input: the first byte picks how the rest is read (see `decode`).
 
 #include "fuzz_support.hpp"
-#include "runtime/bridge.hpp"
-#include "runtime/calls.hpp"
+#include "runtime/call_message.hpp"
+#include "runtime/service.hpp"
 #include "shell/program_table.hpp"
 #include "shell/shell_service.hpp"
 

@@ -1,4 +1,5 @@
-#include "runtime/bridge.hpp"
+#include "runtime/page_scripts.hpp"
+#include "runtime/script_json.hpp"
 
 #include <gtest/gtest.h>
 #include <string>

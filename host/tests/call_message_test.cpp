@@ -1,4 +1,4 @@
-#include "runtime/bridge.hpp"
+#include "runtime/call_message.hpp"
 
 #include <gtest/gtest.h>
 #include <string_view>

@@ -3,8 +3,9 @@
 // crash the host, reach a program, or leave anything behind once a call is answered.
 #include "fixtures/shell_recording_program.hpp"
 #include "lib/permission_catalogue.hpp"
-#include "runtime/bridge.hpp"
+#include "runtime/call_message.hpp"
 #include "runtime/dispatch.hpp"
+#include "runtime/service.hpp"
 #include "runtime/thread_pool.hpp"
 #include "shell/shell_service.hpp"
 

@@ -1,5 +1,7 @@
 #include "runtime/config.hpp"
 #include "runtime/page_address.hpp"
+#include "runtime/semver.hpp"
+#include "runtime/url.hpp"
 
 #include <gtest/gtest.h>
 

@@ -401,7 +401,7 @@ TEST_F(ShellServiceTest, SetupStopsOnAPatternThatDoesNotCompile) {
 TEST(ShellServiceInit, UsesTheDefaultPattern) {
     runtime::AppConfig config;
     HeldPool pool;
-    auto service = init();
+    auto service = make_service();
     ASSERT_TRUE(service->setup({config, pool}).ok());
     EXPECT_EQ(service->name(), "shell");
 

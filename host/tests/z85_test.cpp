@@ -1,4 +1,4 @@
-#include "runtime/bridge.hpp"
+#include "runtime/invocation_key.hpp"
 
 #include <algorithm>
 #include <array>

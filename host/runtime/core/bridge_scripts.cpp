@@ -1,6 +1,7 @@
 #include "bridge_script_texts.hpp"
 #include "entropy.hpp"
-#include "runtime/bridge.hpp"
+#include "runtime/page_scripts.hpp"
+#include "runtime/script_json.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "runtime/calls.hpp"
+#include "runtime/call_args.hpp"
 
 namespace runtime {
 

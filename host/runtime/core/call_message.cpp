@@ -1,4 +1,6 @@
-#include "runtime/bridge.hpp"
+#include "runtime/call_message.hpp"
+
+#include "runtime/script_json.hpp"
 
 #include <cstddef>
 #include <limits>

@@ -1,5 +1,6 @@
+#include "runtime/invocation_key.hpp"
+
 #include "entropy.hpp"
-#include "runtime/bridge.hpp"
 
 #include <array>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "runtime/config.hpp"
+#include "runtime/semver.hpp"
 
 #include <charconv>
 

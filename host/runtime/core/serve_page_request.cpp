@@ -7,7 +7,9 @@ constexpr std::string_view allow_origin_header = "Access-Control-Allow-Origin";
 constexpr std::string_view content_type_header = "Content-Type";
 constexpr std::string_view policy_header = "Content-Security-Policy";
 
-PageResponse not_found(std::string_view origin, const Error& error) {
+// Any failure to resolve an asset (in practice only a missing entry document) answers 500 with
+// the error's text.
+PageResponse error_response(std::string_view origin, const Error& error) {
     PageResponse response;
     response.status = 500;
     response.content_type = "text/plain";
@@ -33,7 +35,7 @@ PageResponse serve_page_request(const AssetTable& table, std::string_view origin
                                 const PageRequest& request) {
     auto resolved = resolve_asset(table, request_path(request.url, origin));
     if (!resolved) {
-        return not_found(origin, resolved.error());
+        return error_response(origin, resolved.error());
     }
     PageResponse response;
     response.status = 200;

@@ -1,4 +1,4 @@
-#include "runtime/config.hpp"
+#include "runtime/url.hpp"
 
 #include <algorithm>
 #include <cctype>

@@ -8,8 +8,8 @@
 namespace runtime::gtk {
 
 // Makes `bar` the application's menu bar, registers the application actions "app.about" and
-// "app.quit" and sets every entry's key. Call once from the application's "startup" handler,
-// before the window is created. The window shows the bar itself (its "show-menubar").
+// "app.quit" and sets every entry's key. Call once, when the application activates and before
+// its windows are created. The window shows the bar itself (its "show-menubar").
 void install_menu_bar(GtkApplication* app, const MenuBar& bar, const AboutOptions& about);
 
 // Registers the window actions the menu bar's entries name: closing, minimizing, zooming and

@@ -2,7 +2,7 @@
 
 #include "glib_ptr.hpp"
 #include "main_thread.hpp"
-#include "runtime/bridge.hpp"
+#include "runtime/call_message.hpp"
 #include "runtime/page_address.hpp"
 
 #include <atomic>
@@ -159,7 +159,9 @@ gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request,
     return TRUE;
 }
 
-GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) {
+// The page never gets a second view: window.open and target="_blank" open nothing here (links
+// the user follows go to the default handler through the navigation policy).
+GtkWidget* refuse_new_web_view(WebKitWebView*, WebKitNavigationAction*, gpointer) {
     return nullptr;
 }
 
@@ -212,7 +214,7 @@ WebKitWebView* create_web_view(WebKitWebContext* context, const WebViewOptions& 
                      state);
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), state);
     g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), nullptr);
-    g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
+    g_signal_connect(view, "create", G_CALLBACK(refuse_new_web_view), nullptr);
     return view;
 }
 

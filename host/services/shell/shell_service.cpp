@@ -1,5 +1,6 @@
 #include "shell/shell_service.hpp"
 
+#include "runtime/call_args.hpp"
 #include "shell/launcher.hpp"
 #include "shell/link_handler.hpp"
 #include "shell/open_command.hpp"
@@ -108,7 +109,7 @@ void ShellService::open(runtime::HostCall& call) const {
     });
 }
 
-std::unique_ptr<runtime::Service> init() {
+std::unique_ptr<runtime::Service> make_service() {
     return std::make_unique<ShellService>(HOST_OPENER);
 }
 

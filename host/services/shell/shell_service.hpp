@@ -1,6 +1,6 @@
 #pragma once
 
-#include "runtime/calls.hpp"
+#include "runtime/service.hpp"
 #include "shell/open_pattern.hpp"
 
 #include <memory>
@@ -37,6 +37,6 @@ class ShellService final : public runtime::Service {
 };
 
 // The service as the application registers it, opening through the build's opener.
-[[nodiscard]] std::unique_ptr<runtime::Service> init();
+[[nodiscard]] std::unique_ptr<runtime::Service> make_service();
 
 } // namespace services::shell

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/config.hpp"
+#include "runtime/package.hpp"
 #include "runtime/result.hpp"
 
 namespace app_lib {
@@ -12,6 +13,7 @@ inline constexpr const char* version_text = "1.5.3";
 [[nodiscard]] runtime::Result<runtime::AppConfig> build_config();
 
 // Facts about the package, with the version parsed from its text.
-[[nodiscard]] runtime::Result<runtime::PackageFacts> build_package_facts(const runtime::AppConfig& config);
+[[nodiscard]] runtime::Result<runtime::PackageFacts>
+build_package_facts(const runtime::AppConfig& config);
 
 } // namespace app_lib

@@ -10,7 +10,7 @@ namespace app_lib {
 
 void run() {
     runtime::AppBuilder builder;
-    builder.add_service(services::shell::init());
+    builder.add_service(services::shell::make_service());
     builder.setup([] { return runtime::Result<void>{}; });
 
     auto context = build_context_on_thread(

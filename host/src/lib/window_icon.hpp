@@ -1,6 +1,6 @@
 #pragma once
 
-#include "runtime/config.hpp"
+#include "runtime/package.hpp"
 
 namespace app_lib {
 

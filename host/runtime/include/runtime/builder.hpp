@@ -1,8 +1,8 @@
 #pragma once
 
-#include "runtime/calls.hpp"
 #include "runtime/context.hpp"
 #include "runtime/result.hpp"
+#include "runtime/service.hpp"
 
 #include <functional>
 #include <memory>

@@ -1,13 +1,12 @@
 #pragma once
 
-#include <cstdint>
+#include "runtime/url.hpp"
+
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace runtime {
 
@@ -84,15 +83,6 @@ struct SecuritySettings {
     std::optional<std::map<std::string, std::string>> headers;
 };
 
-// A parsed web address, kept whole and in parts.
-struct Url {
-    std::string text;
-    std::string scheme;
-    std::string host;
-    std::optional<std::uint16_t> port;
-    std::string path;
-};
-
 struct BuildSettings {
     std::optional<Url> dev_url;
     // Where the page's files were taken from at build time; a folder, so the page is served
@@ -121,44 +111,5 @@ struct AppConfig {
     BundleSettings bundle;
     std::map<std::string, nlohmann::json> plugins;
 };
-
-struct SemVer {
-    std::uint64_t major = 0;
-    std::uint64_t minor = 0;
-    std::uint64_t patch = 0;
-    std::string pre;
-    std::string build;
-
-    [[nodiscard]] std::string to_string() const;
-    friend bool operator==(const SemVer&, const SemVer&) = default;
-};
-
-struct PackageFacts {
-    std::string name;
-    SemVer version;
-    std::string_view authors;
-    std::string_view description;
-    std::string_view crate_name;
-};
-
-// Raw RGBA pixels, referenced from read-only data.
-struct IconImage {
-    std::span<const std::uint8_t> rgba;
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-};
-
-} // namespace runtime
-
-#include "runtime/result.hpp"
-
-namespace runtime {
-
-// Parses an absolute address of the form scheme://host[:port][/path]; enough for the addresses
-// the configuration holds.
-[[nodiscard]] Result<Url> parse_url(std::string_view text);
-
-// Parses a semantic version "MAJOR.MINOR.PATCH[-PRE][+BUILD]".
-[[nodiscard]] Result<SemVer> parse_semver(std::string_view text);
 
 } // namespace runtime

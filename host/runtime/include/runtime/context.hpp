@@ -2,6 +2,7 @@
 
 #include "runtime/assets.hpp"
 #include "runtime/config.hpp"
+#include "runtime/package.hpp"
 #include "runtime/permissions.hpp"
 
 #include <memory>

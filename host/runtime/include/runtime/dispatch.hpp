@@ -1,7 +1,8 @@
 #pragma once
 
-#include "runtime/calls.hpp"
+#include "runtime/call.hpp"
 #include "runtime/permissions.hpp"
+#include "runtime/service.hpp"
 
 #include <string>
 #include <string_view>

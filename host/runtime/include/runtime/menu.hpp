@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/config.hpp"
+#include "runtime/package.hpp"
 
 #include <optional>
 #include <string>

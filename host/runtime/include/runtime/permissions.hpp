@@ -1,6 +1,6 @@
 #pragma once
 
-#include "runtime/calls.hpp"
+#include "runtime/call.hpp"
 #include "runtime/result.hpp"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "runtime/calls.hpp"
+#include "runtime/worker_pool.hpp"
 
 #include <condition_variable>
 #include <cstddef>

@@ -1,15 +1,9 @@
 #pragma once
 
-#include "runtime/config.hpp"
-#include "runtime/result.hpp"
-
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <nlohmann/json.hpp>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -48,37 +42,6 @@ struct HostCall {
     std::string window_label;
     std::string webview_label;
     ReplyFn reply;
-};
-
-// Reading one argument of a call, with the error texts the page receives.
-[[nodiscard]] Result<std::string> required_string_arg(const HostCall& call, std::string_view key,
-                                                      std::string_view command);
-[[nodiscard]] Result<std::optional<std::string>>
-optional_string_arg(const HostCall& call, std::string_view key, std::string_view command);
-
-// Runs tasks off the UI thread.
-class WorkerPool {
-  public:
-    virtual ~WorkerPool() = default;
-    virtual void spawn(std::function<void()> task) = 0;
-};
-
-struct ServiceContext {
-    const AppConfig& config;
-    WorkerPool& workers;
-};
-
-// A named group of page-callable commands ("shell" answers "plugin:shell|…").
-class Service {
-  public:
-    virtual ~Service() = default;
-    [[nodiscard]] virtual std::string_view name() const = 0;
-    // Called once while the application is built; an error stops the start.
-    virtual Result<void> setup(const ServiceContext& context) = 0;
-    // A script the page runs at document start (the caller wraps it in a function), or empty.
-    [[nodiscard]] virtual std::string page_script() const { return {}; }
-    // Takes the bare command name ("open"); false when the service has no such command.
-    virtual bool handle(std::string_view command, HostCall& call) = 0;
 };
 
 } // namespace runtime
