@@ -1,3 +1,4 @@
+#include "shell/open_address.hpp"
 #include "shell/open_pattern.hpp"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,18 @@ OpenPattern compiled_default() {
     auto pattern = OpenPattern::search(std::string(default_open_pattern));
     EXPECT_TRUE(pattern.ok()) << (pattern.ok() ? "" : pattern.error().message);
     return std::move(pattern).value();
+}
+
+// The pattern's text reaches the page in refusals, so it is written out rather than built from
+// the list of link schemes; the two must still agree.
+TEST(OpenPattern, DefaultPatternAdmitsExactlyTheLinkSchemes) {
+    const OpenPattern pattern = compiled_default();
+    for (const std::string_view scheme : link_schemes) {
+        EXPECT_TRUE(pattern.matches(std::string(scheme) + "example")) << scheme;
+    }
+    for (const std::string_view other : {"ftp://", "file://", "sms:", "javascript:", "data:"}) {
+        EXPECT_FALSE(pattern.matches(std::string(other) + "example")) << other;
+    }
 }
 
 TEST(OpenPattern, DefaultPatternAdmitsOnlyMailPhoneAndWebAddresses) {

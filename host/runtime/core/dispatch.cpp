@@ -1,5 +1,6 @@
 #include "runtime/dispatch.hpp"
 
+#include "runtime/command_name.hpp"
 #include "runtime/page_address.hpp"
 
 #include <algorithm>
@@ -8,24 +9,6 @@
 namespace runtime {
 
 namespace {
-
-constexpr std::string_view service_prefix = "plugin:";
-
-struct ServiceCommand {
-    std::string_view service;
-    std::string_view command;
-};
-
-// "plugin:shell|open" → shell, open; "plugin:shell" → shell and an empty command.
-ServiceCommand split_service_command(std::string_view name) {
-    name.remove_prefix(service_prefix.size());
-    const auto bar = name.find('|');
-    if (bar == std::string_view::npos) {
-        return {name, {}};
-    }
-    std::string_view command = name.substr(bar + 1);
-    return {name.substr(0, bar), command.substr(0, command.find('|'))};
-}
 
 void answer(HostCall& call, CallAnswer reply) {
     if (call.reply) {
@@ -72,7 +55,8 @@ void CallDispatcher::dispatch(HostCall call) const {
         authority_.check_access(call.command, call.window_label, call.webview_label, origin)
             .has_value();
 
-    if (!call.command.starts_with(service_prefix)) {
+    const std::optional<ServiceCommand> target = split_service_command(call.command);
+    if (!target) {
         if (authority_.grants().app_commands && !allowed) {
             answer(call, CallAnswer::failure("Command " + call.command + " not allowed by ACL"));
             return;
@@ -87,10 +71,9 @@ void CallDispatcher::dispatch(HostCall call) const {
         return;
     }
 
-    const ServiceCommand target = split_service_command(call.command);
-    const std::string command(target.command);
+    const std::string command(target->command);
     const auto service = std::find_if(services_.begin(), services_.end(), [&](Service* candidate) {
-        return candidate != nullptr && candidate->name() == target.service;
+        return candidate != nullptr && candidate->name() == target->service;
     });
     if (service == services_.end() || !(*service)->handle(command, call)) {
         answer(call, CallAnswer::failure("Command " + command + " not found"));

@@ -1,5 +1,7 @@
 #include "runtime/permissions.hpp"
 
+#include "runtime/command_name.hpp"
+
 #include <algorithm>
 #include <fnmatch.h>
 #include <set>
@@ -112,14 +114,14 @@ class Resolver {
             scope = table_.command_scopes.size();
             table_.command_scopes.emplace(*scope, rule.scope);
         }
-        const std::string prefix = "plugin:" + service_name_of(service_key) + "|";
+        const std::string service = service_name_of(service_key);
         for (GrantEntry entry : *contexts_) {
             entry.scope = scope;
             for (const std::string& command : rule.allowed_commands) {
-                add_entry(table_.allowed, prefix + command, entry);
+                add_entry(table_.allowed, service_command_name(service, command), entry);
             }
             for (const std::string& command : rule.denied_commands) {
-                add_entry(table_.denied, prefix + command, entry);
+                add_entry(table_.denied, service_command_name(service, command), entry);
             }
         }
     }

@@ -3,6 +3,7 @@
 #include "runtime/call_args.hpp"
 #include "shell/launcher.hpp"
 #include "shell/link_handler.hpp"
+#include "shell/open_address.hpp"
 #include "shell/open_command.hpp"
 #include "shell/program_table.hpp"
 
@@ -16,7 +17,6 @@ namespace services::shell {
 
 namespace {
 
-constexpr std::string_view open_command_name = "open";
 constexpr std::string_view scope_refusal =
     "Scoped command argument at position 0 was found, but failed regex validation ";
 constexpr std::string_view nul_refusal =
@@ -27,6 +27,10 @@ constexpr std::string_view nul_refusal =
 
 ShellService::ShellService(std::string opener, std::vector<std::string> program_directories)
     : opener_(std::move(opener)), program_directories_(std::move(program_directories)) {}
+
+std::string_view ShellService::name() const {
+    return service_name;
+}
 
 std::vector<std::string> ShellService::default_directories() {
     return system_program_directories();
@@ -67,7 +71,7 @@ void ShellService::open(runtime::HostCall& call) const {
 
     // Arguments and scope are checked here, on the calling thread; only the launch, which may
     // block on the file system and on fork, goes to the worker pool.
-    auto path = runtime::required_string_arg(call, "path", open_command_name);
+    auto path = runtime::required_string_arg(call, open_path_argument, open_command_name);
     if (!path) {
         return refuse(path.error().message);
     }

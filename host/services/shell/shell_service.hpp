@@ -20,7 +20,7 @@ class ShellService final : public runtime::Service {
     explicit ShellService(std::string opener,
                           std::vector<std::string> program_directories = default_directories());
 
-    [[nodiscard]] std::string_view name() const override { return "shell"; }
+    [[nodiscard]] std::string_view name() const override;
     runtime::Result<void> setup(const runtime::ServiceContext& context) override;
     [[nodiscard]] std::string page_script() const override;
     bool handle(std::string_view command, runtime::HostCall& call) override;
