@@ -101,7 +101,7 @@ package: page
 	  -DCMAKE_INSTALL_PREFIX=/usr
 	cmake --build build/package -j $(JOBS) --target tavroOVAMI
 	cd build/package && cpack
-	@echo "package: build/package/tavroovami_1.5.3_amd64.deb"
+	@echo "package: $$(ls build/package/*.deb)"
 
 # Also the README's picture of the window in both looks, docs/window.png.
 screenshot: build e2e-program

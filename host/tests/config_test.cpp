@@ -11,7 +11,7 @@ const runtime::AppConfig& config() {
 
 TEST(AppConfig, NamesTheProductAndItsVersion) {
     EXPECT_EQ(config().product_name, "tavroOVAMI");
-    EXPECT_EQ(config().version, "1.5.3");
+    EXPECT_EQ(config().version, APP_VERSION);
     EXPECT_EQ(config().identifier, APP_IDENTIFIER);
 }
 
@@ -46,8 +46,10 @@ TEST(PackageFacts, ParseTheVersionText) {
     auto package = app_lib::build_package_facts(config());
     ASSERT_TRUE(package.ok());
     EXPECT_EQ(package->name, "tavroOVAMI");
-    EXPECT_EQ(package->version, (runtime::SemVer{1, 5, 3, "", ""}));
-    EXPECT_EQ(package->version.to_string(), "1.5.3");
+    // The build's own reading of the same text.
+    EXPECT_EQ(package->version,
+              (runtime::SemVer{APP_VERSION_MAJOR, APP_VERSION_MINOR, APP_VERSION_PATCH, "", ""}));
+    EXPECT_EQ(package->version.to_string(), APP_VERSION);
 }
 
 } // namespace

@@ -1,13 +1,12 @@
 #include "lib/context.hpp"
-#include "lib/run.hpp"
 #include "lib/page_assets.hpp"
+#include "lib/run.hpp"
 #include "lib/window_icon.hpp"
 
+#include <cstring>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
-
-#include <cstring>
 #include <string>
 
 namespace {
@@ -20,7 +19,7 @@ TEST(BuildContext, CarriesEverythingCompiledIn) {
     auto context = app_lib::build_context(shipped_assets());
     ASSERT_TRUE(context.ok()) << context.error().message;
     EXPECT_EQ(context->config.product_name, "tavroOVAMI");
-    EXPECT_EQ(context->package.version.to_string(), "1.5.3");
+    EXPECT_EQ(context->package.version.to_string(), APP_VERSION);
     ASSERT_NE(context->assets, nullptr);
     EXPECT_NE(context->assets->find("/index.html"), nullptr);
     ASSERT_NE(context->authority, nullptr);
@@ -51,7 +50,8 @@ TEST(BuildContextOnThread, RunsOnANamedThreadWithAnEightMebibyteStack) {
 
 TEST(BuildContextOnThreadDeathTest, AFailedBuildEndsTheProcessWithStatus101) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    auto failing = [](std::unique_ptr<runtime::AssetTable>) -> runtime::Result<runtime::AppContext> {
+    auto failing =
+        [](std::unique_ptr<runtime::AssetTable>) -> runtime::Result<runtime::AppContext> {
         return runtime::Error{"a compiled-in value failed to parse"};
     };
     EXPECT_EXIT((void)app_lib::build_context_on_thread(failing, shipped_assets()),
@@ -67,8 +67,7 @@ TEST(DefaultWindowIcon, HoldsTheDecodedPixelsOfTheSmallIcon) {
     ASSERT_EQ(icon.rgba.size(), 4096u);
 
     GError* error = nullptr;
-    GdkPixbuf* png =
-        gdk_pixbuf_new_from_file(TEST_SOURCE_DIR "/host/icons/32x32.png", &error);
+    GdkPixbuf* png = gdk_pixbuf_new_from_file(TEST_SOURCE_DIR "/host/icons/32x32.png", &error);
     ASSERT_NE(png, nullptr) << error->message;
     ASSERT_TRUE(gdk_pixbuf_get_has_alpha(png));
     const int stride = gdk_pixbuf_get_rowstride(png);

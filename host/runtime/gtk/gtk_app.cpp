@@ -34,6 +34,11 @@ AppBuilder& AppBuilder::setup(SetupFn setup) {
     return *this;
 }
 
+AppBuilder& AppBuilder::program(ProgramSettings settings) {
+    program_ = std::move(settings);
+    return *this;
+}
+
 namespace gtk {
 
 namespace {
@@ -51,6 +56,7 @@ struct Application {
     AppContext context;
     std::vector<std::unique_ptr<Service>> services;
     SetupFn setup;
+    ProgramSettings program;
     ThreadPool workers{worker_threads};
     std::string invoke_key = draw_invocation_key();
     std::string page_origin;
@@ -61,11 +67,11 @@ struct Application {
     std::vector<LoadingView> loading_views;
 };
 
-[[noreturn]] void fail(std::string_view message) {
-    std::fprintf(stderr, "tavroOVAMI: fatal error on thread 'main': %.*s\n",
+[[noreturn]] void fail(const ProgramSettings& program, std::string_view message) {
+    std::fprintf(stderr, "%sfatal error on thread 'main': %.*s\n", program.log_prefix.c_str(),
                  static_cast<int>(message.size()), message.data());
     std::fflush(stderr);
-    std::_Exit(101);
+    std::_Exit(program.failed_start_status);
 }
 
 std::vector<std::string> page_scripts_for(const Application& app, const WindowSettings& window) {
@@ -121,6 +127,7 @@ void on_bench_ready(WebKitUserContentManager* content, WebKitJavascriptResult*, 
 // registered and before the menu and the window are built, which then happen while it starts.
 WebKitWebView* start_page(Application& app, const WindowSettings& settings) {
     WebViewOptions options{.window = settings,
+                           .program = app.program,
                            .page_origin = app.page_origin,
                            .page_scripts = page_scripts_for(app, settings),
                            .dispatcher = *app.dispatcher,
@@ -171,7 +178,7 @@ void on_activate(GtkApplication*, gpointer data) {
     app.loading_views.clear();
     if (app.setup) {
         if (auto ready = app.setup(); !ready) {
-            fail("error while running the application: " + ready.error().message);
+            fail(app.program, "error while running the application: " + ready.error().message);
         }
     }
 }
@@ -208,6 +215,7 @@ Result<void> AppBuilder::run(AppContext context) && {
     app->context = std::move(context);
     app->services = std::move(services_);
     app->setup = std::move(setup_);
+    app->program = std::move(program_);
     ServiceContext service_context{app->context.config, app->workers};
     for (auto& service : app->services) {
         if (auto ready = service->setup(service_context); !ready) {

@@ -3,8 +3,10 @@
 #include "glib_ptr.hpp"
 #include "main_thread.hpp"
 #include "runtime/call_message.hpp"
+#include "runtime/command_name.hpp"
 #include "runtime/page_address.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <memory>
@@ -26,11 +28,8 @@ constexpr const char* message_channel_script = R"js(
 })();
 )js";
 
-// The page's first colour, its dark background: the view shows it until the page has drawn, so
-// no white flashes in before the first frame. A background in the window settings wins.
-constexpr const char* first_page_colour = "#121212";
-
 struct ViewState {
+    const ProgramSettings& program;
     std::string page_origin;
     std::string window_label;
     std::string webview_label;
@@ -79,14 +78,15 @@ void on_call_message(WebKitUserContentManager*, WebKitJavascriptResult* result, 
     auto& state = *static_cast<ViewState*>(data);
     JSCValue* value = webkit_javascript_result_get_js_value(result);
     if (!jsc_value_is_string(value)) {
-        std::fputs("tavroOVAMI: dropped a page message that is not text\n", stderr);
+        std::fprintf(stderr, "%sdropped a page message that is not text\n",
+                     state.program.log_prefix.c_str());
         return;
     }
     const GCharPtr text(jsc_value_to_string(value));
     auto message = parse_call_message(text.get());
     if (!message) {
-        std::fprintf(stderr, "tavroOVAMI: dropped a malformed page call: %s\n",
-                     message.error().message.c_str());
+        std::fprintf(stderr, "%sdropped a malformed page call: %s\n",
+                     state.program.log_prefix.c_str(), message.error().message.c_str());
         return;
     }
     const GObjectPtr<WebKitWebView> view = state.view_ref->lock();
@@ -109,17 +109,18 @@ bool is_page_address(const ViewState& state, const char* uri) {
     return uri != nullptr && origin_of(uri) == state.page_origin;
 }
 
-bool is_external_address(std::string_view uri) {
-    return uri.starts_with("http://") || uri.starts_with("https://") ||
-           uri.starts_with("mailto:") || uri.starts_with("tel:");
+bool opens_externally(const LinkOpening& opening, std::string_view uri) {
+    return std::any_of(opening.schemes.begin(), opening.schemes.end(),
+                       [&](const std::string& scheme) { return uri.starts_with(scheme); });
 }
 
-// A link the user followed out of the page goes to the default handler, through the same
+// A link the user followed out of the page goes to the program's link opener, through the same
 // admission as a page call; nothing else ever leaves the page origin.
-void open_externally(const ViewState& state, WebKitWebView* view, const std::string& address) {
+void open_externally(const ViewState& state, const LinkOpening& opening, WebKitWebView* view,
+                     const std::string& address) {
     HostCall call;
-    call.command = "plugin:shell|open";
-    call.args = nlohmann::json{{"path", address}};
+    call.command = service_command_name(opening.service, opening.command);
+    call.args = nlohmann::json{{opening.address_argument, address}};
     const char* uri = webkit_web_view_get_uri(view);
     call.url = uri != nullptr ? uri : "";
     call.invoke_key = state.invoke_key;
@@ -146,9 +147,10 @@ gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
     const bool user_followed_link =
         type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION ||
         webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
-    if (uri != nullptr && user_followed_link && webkit_navigation_action_is_user_gesture(action) &&
-        is_external_address(uri)) {
-        open_externally(state, view, uri);
+    const auto& opening = state.program.link_opening;
+    if (uri != nullptr && opening && user_followed_link &&
+        webkit_navigation_action_is_user_gesture(action) && opens_externally(*opening, uri)) {
+        open_externally(state, *opening, view, uri);
     }
     webkit_policy_decision_ignore(decision);
     return TRUE;
@@ -198,15 +200,19 @@ WebKitWebView* create_web_view(WebKitWebContext* context, const WebViewOptions& 
                      content.get(), "settings", settings.get(), "is-controlled-by-automation",
                      options.controlled_by_automation ? TRUE : FALSE, nullptr));
 
+    // The view shows this until the page has drawn, so no white flashes in before its first
+    // frame when the page's own first colour is dark.
+    const auto& colour = options.window.background_color ? options.window.background_color
+                                                         : options.program.first_page_colour;
     GdkRGBA background;
-    if (gdk_rgba_parse(&background,
-                       options.window.background_color.value_or(first_page_colour).c_str())) {
+    if (colour && gdk_rgba_parse(&background, colour->c_str())) {
         webkit_web_view_set_background_color(view, &background);
     }
 
     auto view_ref = std::make_shared<GWeakPtr<WebKitWebView>>(view);
-    auto* state = new ViewState{options.page_origin, options.window.label, options.window.label,
-                                options.dispatcher,  options.invoke_key,   std::move(view_ref)};
+    auto* state = new ViewState{options.program,      options.page_origin, options.window.label,
+                                options.window.label, options.dispatcher,  options.invoke_key,
+                                std::move(view_ref)};
     g_object_set_data_full(G_OBJECT(view), "page-view-state", state,
                            [](gpointer data) { delete static_cast<ViewState*>(data); });
 

@@ -2,6 +2,7 @@
 
 #include "runtime/config.hpp"
 #include "runtime/dispatch.hpp"
+#include "runtime/program.hpp"
 
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@ namespace runtime::gtk {
 
 struct WebViewOptions {
     const WindowSettings& window;
+    const ProgramSettings& program;
     std::string page_origin;
     // The page scripts after the message channel, in the order they run.
     std::vector<std::string> page_scripts;

@@ -1,5 +1,8 @@
 #include "lib/config.hpp"
 
+#include "lib/fatal.hpp"
+#include "shell/open_address.hpp"
+
 namespace app_lib {
 
 namespace {
@@ -34,6 +37,24 @@ runtime::Result<runtime::AppConfig> build_config() {
     config.bundle.icon = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
                           "icons/icon.icns", "icons/icon.ico"};
     return config;
+}
+
+runtime::ProgramSettings build_program_settings() {
+    namespace shell = services::shell;
+    runtime::LinkOpening links{.service = std::string(shell::service_name),
+                               .command = std::string(shell::open_command_name),
+                               .address_argument = std::string(shell::open_path_argument),
+                               .schemes = {}};
+    for (const std::string_view scheme : shell::link_schemes) {
+        links.schemes.emplace_back(scheme);
+    }
+    return runtime::ProgramSettings{
+        .log_prefix = std::string(product_name) + ": ",
+        .failed_start_status = fatal_exit_status,
+        // The page's dark background, its first colour.
+        .first_page_colour = "#121212",
+        .link_opening = std::move(links),
+    };
 }
 
 runtime::Result<runtime::PackageFacts> build_package_facts(const runtime::AppConfig& config) {

@@ -1,5 +1,6 @@
 #include "lib/run.hpp"
 
+#include "lib/config.hpp"
 #include "lib/context.hpp"
 #include "lib/fatal.hpp"
 #include "lib/page_assets.hpp"
@@ -12,6 +13,7 @@ void run() {
     runtime::AppBuilder builder;
     builder.add_service(services::shell::make_service());
     builder.setup([] { return runtime::Result<void>{}; });
+    builder.program(build_program_settings());
 
     auto context = build_context_on_thread(
         build_context, std::make_unique<runtime::AssetTable>(page_asset_table()));

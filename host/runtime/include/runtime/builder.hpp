@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/context.hpp"
+#include "runtime/program.hpp"
 #include "runtime/result.hpp"
 #include "runtime/service.hpp"
 
@@ -19,6 +20,8 @@ class AppBuilder {
 
     AppBuilder& add_service(std::unique_ptr<Service> service);
     AppBuilder& setup(SetupFn setup);
+    // How the shell speaks of the program and ends a failed start; the defaults name nothing.
+    AppBuilder& program(ProgramSettings settings);
 
     // Builds the application and runs its event loop on the calling thread. Returns only with
     // an error when building fails; otherwise the process ends with the loop's exit code.
@@ -27,6 +30,7 @@ class AppBuilder {
   private:
     std::vector<std::unique_ptr<Service>> services_;
     SetupFn setup_;
+    ProgramSettings program_;
 };
 
 } // namespace runtime
