@@ -1,9 +1,14 @@
+import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import tailwindcss from '@tailwindcss/vite';
 import { defineConfig } from 'vitest/config';
 import { prerenderScreen } from './prerender';
 
 const pageRoot = fileURLToPath(new URL('.', import.meta.url));
+// The application's version has one source, package.json; the host's build reads it too.
+const appVersion: string = JSON.parse(
+  readFileSync(fileURLToPath(new URL('../package.json', import.meta.url)), 'utf8'),
+).version;
 const distDir = fileURLToPath(new URL('../dist', import.meta.url));
 
 // The host only opens addresses whose host part starts with a word character, so a
@@ -22,6 +27,7 @@ function makerDomain(): string {
 const bench = process.env.PAGE_BENCH === '1';
 const define = {
   __MAKER_DOMAIN__: JSON.stringify(makerDomain()),
+  __APP_VERSION__: JSON.stringify(appVersion),
   // A constant, so that normal builds drop the benchmark hook entirely.
   __PAGE_BENCH__: JSON.stringify(bench),
 };

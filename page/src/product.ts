@@ -1,6 +1,3 @@
-/** The version shown in the footer; it matches the application's own version. */
-export const VERSION_TEXT = 'Version 1.5.3 by ';
-
 /** The maker's web domain, set when the page is built. */
 export const MAKER_DOMAIN: string = __MAKER_DOMAIN__;
 

@@ -59,6 +59,17 @@ export const TEXTS: Record<Language, ScreenTexts> = {
   },
 };
 
+/** The texts that read the same in every language. */
+export const SHARED_TEXTS = {
+  /** The footer's version line, before the maker link. */
+  versionBy: `Version ${__APP_VERSION__} by `,
+  resultField: 'Result Field',
+  setAsResultField: 'Set as Result Field',
+  switchToLight: 'Switch to Light Mode',
+  switchToDark: 'Switch to Dark Mode',
+  languageChoice: 'Language',
+} as const;
+
 export function isLanguage(value: string): value is Language {
   return (LANGUAGES as readonly string[]).includes(value);
 }

@@ -87,7 +87,7 @@ describe('CalculatorScreen at start', () => {
     }
     const link = screen.getByRole('link');
     expect(link.textContent).toBe('example.com');
-    expect(link.parentElement!.textContent).toBe('Version 1.5.3 by example.com');
+    expect(link.parentElement!.textContent).toBe(`Version ${__APP_VERSION__} by example.com`);
     expect(link.getAttribute('href')).toBe('#');
   });
 });

@@ -72,10 +72,10 @@ export function CalculatorScreen(props: CalculatorScreenProps) {
 
   return (
     <div class={isDark ? 'dark' : undefined}>
-      <main class="relative flex h-screen flex-col items-center overflow-hidden bg-white px-4 pt-4 pb-5 text-gray-900 transition-colors duration-300 selection:bg-blue-500/30 dark:bg-[#121212] dark:text-gray-100">
+      <main class="relative flex h-screen flex-col items-center overflow-hidden bg-white px-4 pt-4 pb-5 text-gray-900 transition-colors duration-300 selection:bg-blue-500/30 dark:bg-page-dark dark:text-gray-100">
         <div class="animate-card-enter relative isolate mb-3 w-full max-w-md">
           <div class="absolute inset-0 -z-10 rounded-3xl bg-linear-to-tr from-blue-500/5 to-purple-500/5 blur-3xl" />
-          <div class="rounded-3xl border border-black/5 bg-white p-8 shadow-2xl transition-colors duration-300 dark:border-white/5 dark:bg-[#1e1e1e]">
+          <div class="rounded-3xl border border-black/5 bg-white p-8 shadow-2xl transition-colors duration-300 dark:border-white/5 dark:bg-card-dark">
             <div class="mb-8 flex items-center justify-between">
               <div>
                 <h1 class="bg-linear-to-r from-blue-400 to-purple-400 bg-clip-text text-3xl font-bold text-transparent">

@@ -1,7 +1,7 @@
 import type { JSX } from 'preact';
 import { openAddress } from '../host';
-import { MAKER_DOMAIN, PRODUCT_PAGE_ADDRESS, VERSION_TEXT } from '../product';
-import { isLanguage, LANGUAGES, type Language } from '../texts';
+import { MAKER_DOMAIN, PRODUCT_PAGE_ADDRESS } from '../product';
+import { isLanguage, LANGUAGES, SHARED_TEXTS, type Language } from '../texts';
 import { ThemeIcon } from './ThemeIcon';
 
 export interface FooterProps {
@@ -14,7 +14,7 @@ export interface FooterProps {
 const SIDE_CONTROL =
   'absolute top-1/2 -translate-y-1/2 rounded-lg border shadow-sm outline-none ' +
   'bg-white text-gray-400 hover:text-gray-900 border-black/10 ' +
-  'dark:bg-[#1e1e1e] dark:hover:text-gray-200 dark:border-white/10 transition-colors';
+  'dark:bg-card-dark dark:hover:text-gray-200 dark:border-white/10 transition-colors';
 
 function openProductPage(event: JSX.TargetedMouseEvent<HTMLAnchorElement>) {
   event.preventDefault();
@@ -25,7 +25,7 @@ function openProductPage(event: JSX.TargetedMouseEvent<HTMLAnchorElement>) {
 
 /** The theme button, the version line with the maker link, and the language choice. */
 export function Footer({ isDark, onToggleTheme, language, onChangeLanguage }: FooterProps) {
-  const themeTitle = isDark ? 'Switch to Light Mode' : 'Switch to Dark Mode';
+  const themeTitle = isDark ? SHARED_TEXTS.switchToLight : SHARED_TEXTS.switchToDark;
   const chooseLanguage = (event: JSX.TargetedEvent<HTMLSelectElement>) => {
     const value = event.currentTarget.value;
     if (isLanguage(value)) onChangeLanguage(value);
@@ -44,7 +44,7 @@ export function Footer({ isDark, onToggleTheme, language, onChangeLanguage }: Fo
         <ThemeIcon isDark={isDark} />
       </button>
       <p class="animate-fade-in-late text-center text-xs text-gray-400 dark:text-gray-500">
-        {VERSION_TEXT}
+        {SHARED_TEXTS.versionBy}
         <a
           href="#"
           onClick={openProductPage}
@@ -55,7 +55,7 @@ export function Footer({ isDark, onToggleTheme, language, onChangeLanguage }: Fo
       </p>
       <select
         tabIndex={-1}
-        aria-label="Language"
+        aria-label={SHARED_TEXTS.languageChoice}
         value={language}
         onChange={chooseLanguage}
         class={`${SIDE_CONTROL} right-2 cursor-pointer appearance-none px-2 py-1 text-xs`}

@@ -2,6 +2,7 @@ import type { JSX } from 'preact';
 import { classNames } from '../classNames';
 import type { FieldKey } from '../solver/fields';
 import { sanitizeInput } from '../solver/sanitizeInput';
+import { SHARED_TEXTS } from '../texts';
 
 export interface NumberFieldProps {
   field: FieldKey;
@@ -60,7 +61,7 @@ export function NumberField({
     }
     onChange(cleaned);
   };
-  const markerTitle = isCalculated ? 'Result Field' : 'Set as Result Field';
+  const markerTitle = isCalculated ? SHARED_TEXTS.resultField : SHARED_TEXTS.setAsResultField;
   // The four markers look and read alike; a screen reader also hears which field each one sets.
   const markerName = `${label}: ${markerTitle}`;
 
