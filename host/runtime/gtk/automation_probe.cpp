@@ -1,5 +1,6 @@
 #include "automation_probe.hpp"
 
+#include "glib_ptr.hpp"
 #include "main_thread.hpp"
 #include "web_view.hpp"
 
@@ -25,13 +26,15 @@ std::string host_state(const ThreadPool& workers) {
 gboolean on_probe(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                   gpointer data) {
     auto& workers = *static_cast<ThreadPool*>(data);
+    // Plain references, not owning handles: they pass through a worker thread, and must be let
+    // go of on the main thread, where the task ends.
     webkit_script_message_reply_ref(reply);
     auto* context = static_cast<JSCContext*>(g_object_ref(jsc_value_get_context(message)));
     workers.when_drained([&workers, reply, context] {
         post_to_main_thread([&workers, reply, context] {
-            JSCValue* state = jsc_value_new_from_json(context, host_state(workers).c_str());
-            webkit_script_message_reply_return_value(reply, state);
-            g_object_unref(state);
+            const GObjectPtr<JSCValue> state(
+                jsc_value_new_from_json(context, host_state(workers).c_str()));
+            webkit_script_message_reply_return_value(reply, state.get());
             g_object_unref(context);
             webkit_script_message_reply_unref(reply);
         });

@@ -195,7 +195,7 @@ Result<void> AppBuilder::run(AppContext context) && {
                      "\" is not one that GLib accepts"};
     }
     // Before GTK and WebKit read the environment; the sandbox check then runs meanwhile.
-    gtk::forget_gone_accessibility_bus();
+    gtk::forget_gone_accessibility_bus(program_.log_prefix);
     auto sandbox = gtk::SandboxCheck::start();
 
     // Docks and task switchers match the window to its desktop entry by these names, which the
@@ -236,7 +236,8 @@ Result<void> AppBuilder::run(AppContext context) && {
     if (!app->gtk_application) {
         return Error{"cannot create the application \"" + app->context.config.identifier + "\""};
     }
-    auto web_context = gtk::create_web_context(app->context, app->page_origin, sandbox.usable());
+    auto web_context = gtk::create_web_context(app->context, app->page_origin,
+                                               sandbox.usable(app->program.log_prefix));
     if (!web_context) {
         return web_context.error();
     }

@@ -34,51 +34,48 @@ SandboxCheck SandboxCheck::start() {
     }
     // The namespaces and mounts the web process's sandbox is made of; a system that forbids
     // unprivileged user namespaces to bwrap, or a container without them, fails here.
-    GError* error = nullptr;
-    check.probe_ = GObjectPtr<GSubprocess>(
-        g_subprocess_new(static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_SILENCE |
-                                                       G_SUBPROCESS_FLAGS_STDERR_PIPE),
-                         &error, bwrap_path, "--unshare-all", "--die-with-parent", "--ro-bind", "/",
-                         "/", "--proc", "/proc", "--dev", "/dev", "--", "/usr/bin/true", nullptr));
-    if (!check.probe_) {
-        check.reason_ = std::string("cannot start ") + bwrap_path + ": " + error->message;
-        g_error_free(error);
+    GError* raw_error = nullptr;
+    check.probe_ = GObjectPtr<GSubprocess>(g_subprocess_new(
+        static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_SILENCE |
+                                      G_SUBPROCESS_FLAGS_STDERR_PIPE),
+        &raw_error, bwrap_path, "--unshare-all", "--die-with-parent", "--ro-bind", "/", "/",
+        "--proc", "/proc", "--dev", "/dev", "--", "/usr/bin/true", nullptr));
+    if (const GErrorPtr error(raw_error); !check.probe_) {
+        check.reason_ = std::string("cannot start ") + bwrap_path + ": " + error.get()->message;
     }
     return check;
 }
 
-bool SandboxCheck::usable() {
+bool SandboxCheck::usable(const std::string& log_prefix) {
     if (probe_) {
-        GBytes* errors = nullptr;
-        GError* error = nullptr;
-        if (g_subprocess_communicate(probe_.get(), nullptr, nullptr, nullptr, &errors, &error) ==
-            FALSE) {
-            reason_ = std::string("cannot run ") + bwrap_path + ": " + error->message;
-            g_error_free(error);
+        GBytes* raw_errors = nullptr;
+        GError* raw_error = nullptr;
+        const bool ran = g_subprocess_communicate(probe_.get(), nullptr, nullptr, nullptr,
+                                                  &raw_errors, &raw_error) != FALSE;
+        const GBytesPtr errors(raw_errors);
+        const GErrorPtr error(raw_error);
+        if (!ran) {
+            reason_ = std::string("cannot run ") + bwrap_path + ": " + error.get()->message;
         } else if (g_subprocess_get_successful(probe_.get()) == FALSE) {
             gsize size = 0;
-            const auto* bytes = errors != nullptr
-                                    ? static_cast<const char*>(g_bytes_get_data(errors, &size))
-                                    : nullptr;
+            const auto* bytes =
+                errors ? static_cast<const char*>(g_bytes_get_data(errors.get(), &size)) : nullptr;
             const std::string said = first_line(std::string_view(bytes ? bytes : "", size));
             reason_ = std::string(bwrap_path) + " cannot set up the sandbox here" +
                       (said.empty() ? "" : ": " + said);
-        }
-        if (errors != nullptr) {
-            g_bytes_unref(errors);
         }
         probe_ = {};
     }
     if (reason_.empty()) {
         return true;
     }
-    std::fprintf(stderr, "tavroOVAMI: starting the page without its sandbox: %s\n",
+    std::fprintf(stderr, "%sstarting the page without its sandbox: %s\n", log_prefix.c_str(),
                  reason_.c_str());
     std::fflush(stderr);
     return false;
 }
 
-void forget_gone_accessibility_bus() {
+void forget_gone_accessibility_bus(const std::string& log_prefix) {
     const char* address = std::getenv("AT_SPI_BUS_ADDRESS");
     constexpr std::string_view unix_path = "unix:path=";
     if (address == nullptr || !std::string_view(address).starts_with(unix_path)) {
@@ -91,9 +88,8 @@ void forget_gone_accessibility_bus() {
     if (::stat(path.c_str(), &status) == 0 && S_ISSOCK(status.st_mode)) {
         return;
     }
-    std::fprintf(stderr,
-                 "tavroOVAMI: the accessibility bus %s is gone; ignoring AT_SPI_BUS_ADDRESS\n",
-                 path.c_str());
+    std::fprintf(stderr, "%sthe accessibility bus %s is gone; ignoring AT_SPI_BUS_ADDRESS\n",
+                 log_prefix.c_str(), path.c_str());
     std::fflush(stderr);
     ::unsetenv("AT_SPI_BUS_ADDRESS");
 }
