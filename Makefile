@@ -9,6 +9,9 @@ HOST_OPENER ?= /usr/bin/xdg-open
 JOBS ?= $(shell nproc)
 CMAKE_SETTINGS = -DMAKER_DOMAIN=$(MAKER_DOMAIN) -DAPP_IDENTIFIER=$(APP_IDENTIFIER)
 XVFB = xvfb-run -a -s "-screen 0 1280x1024x24"
+# The version's one source; read only where a recipe needs it, once bootstrap has installed node.
+APP_VERSION = $(shell node -p "require('./package.json').version")
+PACKAGE_FILE = build/package/tavroovami_$(APP_VERSION)_amd64.deb
 
 .PHONY: all bootstrap page build run automation test test-unit test-page test-e2e test-install package screenshot \
         bench fuzz test-sanitize test-fuzz format clean e2e-program test-wayland test-wm test-a11y test-hidpi test-package
@@ -78,7 +81,7 @@ test-hidpi: e2e-program
 # The package installed with apt and started on fresh Debian 12 and 13 systems (mmdebstrap from
 # apt's own registry; needs root, through sudo if need be).
 test-package: package
-	scripts/test-package build/package/tavroovami_1.5.3_amd64.deb
+	scripts/test-package $(PACKAGE_FILE)
 
 test-install: build
 	scripts/test-install build/release $(APP_IDENTIFIER)
@@ -101,7 +104,7 @@ package: page
 	  -DCMAKE_INSTALL_PREFIX=/usr
 	cmake --build build/package -j $(JOBS) --target tavroOVAMI
 	cd build/package && cpack
-	@echo "package: $$(ls build/package/*.deb)"
+	@echo "package: $(PACKAGE_FILE)"
 
 # Also the README's picture of the window in both looks, docs/window.png.
 screenshot: build e2e-program
