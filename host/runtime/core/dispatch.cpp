@@ -19,9 +19,16 @@ void answer(HostCall& call, CallAnswer reply) {
 } // namespace
 
 CallOrigin call_origin(std::string_view url, std::string_view page_origin) {
-    const std::string own = origin_of(page_origin);
-    if (own != "null" && origin_of(url) == own) {
-        return CallOrigin::local();
+    return call_origin(url, std::vector<std::string>{std::string(page_origin)});
+}
+
+CallOrigin call_origin(std::string_view url, const std::vector<std::string>& page_origins) {
+    const std::string origin = origin_of(url);
+    for (const std::string& page_origin : page_origins) {
+        const std::string own = origin_of(page_origin);
+        if (own != "null" && origin == own) {
+            return CallOrigin::local();
+        }
     }
     return CallOrigin::remote(std::string(url));
 }
@@ -39,11 +46,17 @@ bool keys_match(std::string_view expected, std::string_view given) {
 
 CallDispatcher::CallDispatcher(const PermissionAuthority& authority, std::string page_origin,
                                std::string invoke_key, std::vector<Service*> services)
-    : authority_(authority), page_origin_(std::move(page_origin)),
+    : CallDispatcher(authority, std::vector<std::string>{std::move(page_origin)},
+                     std::move(invoke_key), std::move(services)) {}
+
+CallDispatcher::CallDispatcher(const PermissionAuthority& authority,
+                               std::vector<std::string> page_origins, std::string invoke_key,
+                               std::vector<Service*> services)
+    : authority_(authority), page_origins_(std::move(page_origins)),
       invoke_key_(std::move(invoke_key)), services_(std::move(services)) {}
 
 void CallDispatcher::dispatch(HostCall call) const {
-    const CallOrigin origin = call_origin(call.url, page_origin_);
+    const CallOrigin origin = call_origin(call.url, page_origins_);
 
     // An empty run key would admit every call that carries none, so it admits nothing.
     if (invoke_key_.empty() || !keys_match(invoke_key_, call.invoke_key)) {

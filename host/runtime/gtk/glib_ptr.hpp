@@ -77,6 +77,8 @@ template <class T, auto Ref, auto Unref> class GRefPtr {
 template <class T> using GObjectPtr = GRefPtr<T, g_object_ref, g_object_unref>;
 using GCharPtr = GHandle<gchar, g_free>;
 using GErrorPtr = GHandle<GError, g_error_free>;
+// A list whose cells are owned, not what they point at.
+using GListPtr = GHandle<GList, g_list_free>;
 using GBytesPtr = GRefPtr<GBytes, g_bytes_ref, g_bytes_unref>;
 using SoupHeadersPtr =
     GRefPtr<SoupMessageHeaders, soup_message_headers_ref, soup_message_headers_unref>;

@@ -2,9 +2,8 @@
 
 #include "runtime/assets.hpp"
 
-#include <webkit2/webkit2.h>
-
 #include <string>
+#include <webkit2/webkit2.h>
 
 namespace runtime::gtk {
 

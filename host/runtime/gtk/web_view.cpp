@@ -2,9 +2,8 @@
 
 #include "glib_ptr.hpp"
 #include "main_thread.hpp"
-#include "runtime/call_message.hpp"
-#include "runtime/command_name.hpp"
 #include "runtime/page_address.hpp"
+#include "runtime/page_call.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -30,7 +29,7 @@ constexpr const char* message_channel_script = R"js(
 
 struct ViewState {
     const ProgramSettings& program;
-    std::string page_origin;
+    std::vector<std::string> page_origins;
     std::string window_label;
     std::string webview_label;
     const CallDispatcher& dispatcher;
@@ -56,26 +55,40 @@ struct RouteCount {
     ~RouteCount() { --reply_routes_alive; }
 };
 
-ReplyFn reply_to_page(const ViewState& state, const CallMessage& message) {
-    CallMessage route;
-    route.callback = message.callback;
-    route.error = message.error;
-    return [view_ref = state.view_ref, route,
-            count = std::make_shared<RouteCount>()](CallAnswer answer) {
-        post_to_main_thread([view_ref, route, answer = std::move(answer)] {
-            const GObjectPtr<WebKitWebView> view = view_ref->lock();
-            if (!view) {
-                return;
+// The route of one call's reply: runs the reply script in the view on the UI thread, if the view
+// is still there.
+ScriptRunner run_in_view(std::shared_ptr<GWeakPtr<WebKitWebView>> view_ref) {
+    return [view_ref = std::move(view_ref),
+            count = std::make_shared<RouteCount>()](std::string script) {
+        post_to_main_thread([view_ref, script = std::move(script)] {
+            if (const GObjectPtr<WebKitWebView> view = view_ref->lock()) {
+                webkit_web_view_evaluate_javascript(view.get(), script.c_str(), -1, nullptr,
+                                                    nullptr, nullptr, nullptr, nullptr);
             }
-            const std::string script = reply_script(route, answer);
-            webkit_web_view_evaluate_javascript(view.get(), script.c_str(), -1, nullptr, nullptr,
-                                                nullptr, nullptr, nullptr);
         });
     };
 }
 
+// Everything past the toolkit's value is the core's: it reads the message and builds the call,
+// the dispatcher admits and routes it.
+void hand_over(const ViewState& state, std::string_view message, ScriptRunner run_script) {
+    const GObjectPtr<WebKitWebView> view = state.view_ref->lock();
+    if (!view) {
+        return;
+    }
+    const char* uri = webkit_web_view_get_uri(view.get());
+    auto call = page_call(message, {uri != nullptr ? uri : "", state.window_label,
+                                    state.webview_label, std::move(run_script)});
+    if (!call) {
+        std::fprintf(stderr, "%sdropped a malformed page call: %s\n",
+                     state.program.log_prefix.c_str(), call.error().message.c_str());
+        return;
+    }
+    state.dispatcher.dispatch(std::move(call).value());
+}
+
 void on_call_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
-    auto& state = *static_cast<ViewState*>(data);
+    const auto& state = *static_cast<const ViewState*>(data);
     JSCValue* value = webkit_javascript_result_get_js_value(result);
     if (!jsc_value_is_string(value)) {
         std::fprintf(stderr, "%sdropped a page message that is not text\n",
@@ -83,54 +96,19 @@ void on_call_message(WebKitUserContentManager*, WebKitJavascriptResult* result, 
         return;
     }
     const GCharPtr text(jsc_value_to_string(value));
-    auto message = parse_call_message(text.get());
-    if (!message) {
-        std::fprintf(stderr, "%sdropped a malformed page call: %s\n",
-                     state.program.log_prefix.c_str(), message.error().message.c_str());
-        return;
-    }
-    const GObjectPtr<WebKitWebView> view = state.view_ref->lock();
-    if (!view) {
-        return;
-    }
-    HostCall call;
-    call.command = message->command;
-    call.args = std::move(message->payload);
-    const char* uri = webkit_web_view_get_uri(view.get());
-    call.url = uri != nullptr ? uri : "";
-    call.invoke_key = message->invoke_key;
-    call.window_label = state.window_label;
-    call.webview_label = state.webview_label;
-    call.reply = reply_to_page(state, *message);
-    state.dispatcher.dispatch(std::move(call));
+    hand_over(state, text.get(), run_in_view(state.view_ref));
 }
 
 bool is_page_address(const ViewState& state, const char* uri) {
-    return uri != nullptr && origin_of(uri) == state.page_origin;
+    if (uri == nullptr) {
+        return false;
+    }
+    const std::string origin = origin_of(uri);
+    return std::find(state.page_origins.begin(), state.page_origins.end(), origin) !=
+           state.page_origins.end();
 }
 
-bool opens_externally(const LinkOpening& opening, std::string_view uri) {
-    return std::any_of(opening.schemes.begin(), opening.schemes.end(),
-                       [&](const std::string& scheme) { return uri.starts_with(scheme); });
-}
-
-// A link the user followed out of the page goes to the program's link opener, through the same
-// admission as a page call; nothing else ever leaves the page origin.
-void open_externally(const ViewState& state, const LinkOpening& opening, WebKitWebView* view,
-                     const std::string& address) {
-    HostCall call;
-    call.command = service_command_name(opening.service, opening.command);
-    call.args = nlohmann::json{{opening.address_argument, address}};
-    const char* uri = webkit_web_view_get_uri(view);
-    call.url = uri != nullptr ? uri : "";
-    call.invoke_key = state.invoke_key;
-    call.window_label = state.window_label;
-    call.webview_label = state.webview_label;
-    call.reply = [](CallAnswer) {};
-    state.dispatcher.dispatch(std::move(call));
-}
-
-gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                           WebKitPolicyDecisionType type, gpointer data) {
     const auto& state = *static_cast<const ViewState*>(data);
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
@@ -147,10 +125,15 @@ gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
     const bool user_followed_link =
         type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION ||
         webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+    // A link the user followed out of the page goes to the program's link opener as a call
+    // message of its own, through the same admission as the page's calls; its answer goes
+    // nowhere. Nothing else ever leaves the page's origins.
     const auto& opening = state.program.link_opening;
     if (uri != nullptr && opening && user_followed_link &&
-        webkit_navigation_action_is_user_gesture(action) && opens_externally(*opening, uri)) {
-        open_externally(state, *opening, view, uri);
+        webkit_navigation_action_is_user_gesture(action)) {
+        if (const auto message = followed_link_message(*opening, uri, state.invoke_key)) {
+            hand_over(state, *message, {});
+        }
     }
     webkit_policy_decision_ignore(decision);
     return TRUE;
@@ -210,8 +193,8 @@ WebKitWebView* create_web_view(WebKitWebContext* context, const WebViewOptions& 
     }
 
     auto view_ref = std::make_shared<GWeakPtr<WebKitWebView>>(view);
-    auto* state = new ViewState{options.program,      options.page_origin, options.window.label,
-                                options.window.label, options.dispatcher,  options.invoke_key,
+    auto* state = new ViewState{options.program,      options.page_origins, options.window.label,
+                                options.window.label, options.dispatcher,   options.invoke_key,
                                 std::move(view_ref)};
     g_object_set_data_full(G_OBJECT(view), "page-view-state", state,
                            [](gpointer data) { delete static_cast<ViewState*>(data); });

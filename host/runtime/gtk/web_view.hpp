@@ -13,7 +13,8 @@ namespace runtime::gtk {
 struct WebViewOptions {
     const WindowSettings& window;
     const ProgramSettings& program;
-    std::string page_origin;
+    // Pages of these origins are the application's own; navigation stays on them.
+    std::vector<std::string> page_origins;
     // The page scripts after the message channel, in the order they run.
     std::vector<std::string> page_scripts;
     const CallDispatcher& dispatcher;
@@ -22,8 +23,8 @@ struct WebViewOptions {
 };
 
 // A web view that shows only the application's page: the page scripts at document start in
-// the main frame, page calls handed to the dispatcher, navigation kept on the page origin,
-// permission requests denied, no developer tools.
+// the main frame, page messages handed to the core as text and its calls to the dispatcher,
+// navigation kept on the page's origins, permission requests denied, no developer tools.
 [[nodiscard]] WebKitWebView* create_web_view(WebKitWebContext* context,
                                              const WebViewOptions& options);
 

@@ -1,5 +1,6 @@
 #include "window.hpp"
 
+#include "build_mode.hpp"
 #include "glib_ptr.hpp"
 
 #include <vector>
@@ -27,27 +28,16 @@ void set_icons(GtkWindow* window, const IconImage& icon, std::span<const IconIma
     for (const IconImage& image : larger) {
         pixbufs.push_back(icon_pixbuf(image));
     }
-    GList* list = nullptr;
+    GListPtr list;
     for (const auto& pixbuf : pixbufs) {
         if (pixbuf) {
-            list = g_list_append(list, pixbuf.get());
+            list = GListPtr(g_list_append(list.release(), pixbuf.get()));
         }
     }
-    if (list != nullptr) {
-        gtk_window_set_icon_list(window, list);
-        g_list_free(list);
+    if (list) {
+        gtk_window_set_icon_list(window, list.get());
     }
 }
-
-#if HOST_AUTOMATION
-// WebDriver's "Close Window" reaches the program only as the web view's close request, the
-// very request a page's window.close() makes; the end-to-end tests close the window that way.
-void on_view_close(WebKitWebView* view, gpointer) {
-    if (GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view)); GTK_IS_WINDOW(top)) {
-        gtk_window_close(GTK_WINDOW(top));
-    }
-}
-#endif
 
 } // namespace
 
@@ -73,9 +63,7 @@ GtkApplicationWindow* create_window(GtkApplication* application, const WindowSet
     // Closing the window is not a command the page is granted, so the shipped program leaves
     // the page's close requests (window.close()) unanswered; only the automation build, which
     // WebDriver needs to close windows, answers them.
-#if HOST_AUTOMATION
-    g_signal_connect(view, "close", G_CALLBACK(on_view_close), nullptr);
-#endif
+    answer_close_requests(view);
     return window;
 }
 

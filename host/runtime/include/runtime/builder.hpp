@@ -13,7 +13,8 @@ namespace runtime {
 
 using SetupFn = std::function<Result<void>()>;
 
-// Puts an application together. `run` is provided by the platform backend.
+// Puts an application together. `run` is the platform backend's: it has the core build the
+// platform-neutral description of the application, then only maps that onto its toolkit.
 class AppBuilder {
   public:
     AppBuilder();
