@@ -1,7 +1,8 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { By } from 'selenium-webdriver';
 import { waitFor } from './harness';
-import { addToPage, clickWhenReady, inPage, releaseBinary, sessionStarter } from './host_helpers';
+import { addToPage, clickWhenReady, inPage, releaseBinary } from './host_helpers';
+import { sessionStarter } from './sessions';
 import { launch, pageScriptModule, type NativeRun } from './native';
 
 const startApp = sessionStarter();

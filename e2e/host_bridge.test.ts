@@ -1,13 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { waitFor } from './harness';
-import {
-  inPage,
-  markPage,
-  pageState,
-  PAGE_ORIGIN,
-  sessionStarter,
-  settledLaunches,
-} from './host_helpers';
+import { inPage, markPage, pageState, PAGE_ORIGIN, settledLaunches } from './host_helpers';
+import { sessionStarter } from './sessions';
 import type { WebDriver } from 'selenium-webdriver';
 
 const startApp = sessionStarter();

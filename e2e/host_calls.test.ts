@@ -6,10 +6,10 @@ import {
   markPage,
   pageState,
   PAGE_ORIGIN,
-  sessionStarter,
   settledLaunches,
   type CallOutcome,
 } from './host_helpers';
+import { sessionStarter } from './sessions';
 
 const startApp = sessionStarter();
 

@@ -1,37 +1,18 @@
 import { spawn } from 'node:child_process';
 import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
-import { afterEach } from 'vitest';
 import { Builder, Capabilities, type Locator, type WebDriver } from 'selenium-webdriver';
 import {
   freePort,
   newDataHome,
   openerLaunches,
   removeDataHome,
-  startApp,
   waitFor,
-  type AppOptions,
   type AppSession,
 } from './harness';
 
 /** The page's address and origin: the host serves it from its own scheme. */
 export const PAGE_ORIGIN = 'apphost://localhost';
-
-/**
- * Starts program sessions for the tests of one file and quits every one of them after each
- * test, whether the test passed or not.
- */
-export function sessionStarter(): (options?: AppOptions) => Promise<AppSession> {
-  const sessions: AppSession[] = [];
-  afterEach(async () => {
-    await Promise.all(sessions.splice(0).map((session) => session.quit()));
-  });
-  return async (options) => {
-    const app = await startApp(options);
-    sessions.push(app);
-    return app;
-  };
-}
 
 /**
  * Runs `body` as the body of an async function in the current frame of the page; its

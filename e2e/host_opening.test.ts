@@ -9,9 +9,9 @@ import {
   pageState,
   PAGE_ORIGIN,
   productPageAddress,
-  sessionStarter,
   settledLaunches,
 } from './host_helpers';
+import { sessionStarter } from './sessions';
 
 const startApp = sessionStarter();
 const makerLink = By.css('footer a');

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { inPage, PAGE_ORIGIN, sessionStarter } from './host_helpers';
+import { inPage, PAGE_ORIGIN } from './host_helpers';
+import { sessionStarter } from './sessions';
 
 const startApp = sessionStarter();
 

@@ -1,7 +1,6 @@
 import { By } from 'selenium-webdriver';
 import { describe, expect, it } from 'vitest';
 import {
-  appSessions,
   emptyInput,
   expectFields,
   fieldInputs,
@@ -15,8 +14,9 @@ import {
   waitForStillPage,
   type FieldKey,
 } from './page_helpers';
+import { sessionStarter } from './sessions';
 
-const start = appSessions();
+const start = sessionStarter();
 
 /** One user action on the screen and what the fields show after it. */
 interface Step {

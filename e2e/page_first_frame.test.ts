@@ -5,9 +5,10 @@
 import { describe, expect, it } from 'vitest';
 import { waitFor } from './harness';
 import { inPage } from './host_helpers';
-import { appSessions, isColour, type ExpectedColour } from './page_helpers';
+import { isColour, type ExpectedColour } from './colours';
+import { sessionStarter } from './sessions';
 
-const start = appSessions();
+const start = sessionStarter();
 
 interface FirstFrame {
   rootVisibility: string;

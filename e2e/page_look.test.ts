@@ -1,17 +1,10 @@
 import { By, type WebDriver } from 'selenium-webdriver';
 import { describe, expect, it } from 'vitest';
-import {
-  appSessions,
-  describeColour,
-  hasRing,
-  isColour,
-  ringColours,
-  solveForD,
-  waitForStillPage,
-  type ExpectedColour,
-} from './page_helpers';
+import { describeColour, hasRing, isColour, ringColours, type ExpectedColour } from './colours';
+import { solveForD, waitForStillPage } from './page_helpers';
+import { sessionStarter } from './sessions';
 
-const start = appSessions();
+const start = sessionStarter();
 
 /** Computed styles of the screen with D as the result field. */
 interface ScreenStyles {

@@ -1,9 +1,10 @@
 import { By } from 'selenium-webdriver';
 import { describe, expect, it } from 'vitest';
 import { openerLaunches, waitFor } from './harness';
-import { appSessions, fieldInputs, readFields, solveForD } from './page_helpers';
+import { fieldInputs, readFields, solveForD } from './page_helpers';
+import { sessionStarter } from './sessions';
 
-const start = appSessions();
+const start = sessionStarter();
 
 describe('the maker link', () => {
   it('asks the host to open the product page and leaves the page as it was', async () => {

@@ -7,7 +7,8 @@ import { join, resolve } from 'node:path';
 import type { WebDriver } from 'selenium-webdriver';
 import { describe, expect, it } from 'vitest';
 import { waitFor } from './harness';
-import { appSessions, solveForD } from './page_helpers';
+import { solveForD } from './page_helpers';
+import { sessionStarter } from './sessions';
 import {
   captureWindow,
   comparePictures,
@@ -23,7 +24,7 @@ const taken = resolve(import.meta.dirname, '../build/pictures');
 const updating = process.env.UPDATE_PICTURES === '1';
 const TOLERANCE = 1;
 
-const start = appSessions();
+const start = sessionStarter();
 
 /**
  * Waits until the page has drawn, its entry animations are over and nothing moves. Right

@@ -1,17 +1,11 @@
 import { By, type WebDriver } from 'selenium-webdriver';
 import { describe, expect, it } from 'vitest';
 import { newDataHome } from './harness';
-import {
-  appSessions,
-  endSession,
-  isColour,
-  solveForD,
-  startWithLocale,
-  waitForStillPage,
-  type ExpectedColour,
-} from './page_helpers';
+import { isColour, type ExpectedColour } from './colours';
+import { solveForD, startWithLocale, waitForStillPage } from './page_helpers';
+import { sessionStarter, endSession } from './sessions';
 
-const start = appSessions();
+const start = sessionStarter();
 
 interface ScreenFacts {
   labels: string[];

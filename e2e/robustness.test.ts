@@ -12,10 +12,10 @@ import {
   drainedHostState,
   inPage,
   invokeFromPage,
-  sessionStarter,
   settledLaunches,
   type HostState,
 } from './host_helpers';
+import { sessionStarter } from './sessions';
 
 const startApp = sessionStarter();
 

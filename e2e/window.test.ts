@@ -1,10 +1,10 @@
 import { describe, expect, it } from 'vitest';
 import { waitFor, windowsTitled } from './harness';
-import { appSessions, namedDesktop } from './page_helpers';
+import { sessionStarter, namedDesktop } from './sessions';
 
 // Under E2E_DESKTOP the windows show on that desktop, and are looked for there.
 const desktop = namedDesktop();
-const startApp = appSessions(desktop);
+const startApp = sessionStarter(desktop);
 const titled = (title: string) => windowsTitled(title, desktop?.().env);
 
 describe('the main window', () => {

@@ -1,14 +1,8 @@
 import { By } from 'selenium-webdriver';
 import { describe, expect, it } from 'vitest';
 import { waitFor } from '../harness';
-import {
-  appSessions,
-  desktopForTests,
-  expectFields,
-  fieldInputs,
-  solveForD,
-  waitForStillPage,
-} from '../page_helpers';
+import { expectFields, fieldInputs, solveForD, waitForStillPage } from '../page_helpers';
+import { sessionStarter, desktopForTests } from '../sessions';
 import { captureWindow, comparePictures, redrawWholeView, windowIdTitled } from '../pictures';
 import { accessibleTree, listenToTextChanges, type AccessibleNode } from './accessibility_reader';
 
@@ -16,7 +10,7 @@ import { accessibleTree, listenToTextChanges, type AccessibleNode } from './acce
 // read by Debian's pyatspi, with the web process in its sandbox as always. The desktop starts
 // its own session and accessibility buses and ends them after the tests.
 const desktop = desktopForTests({ display: 'x11', accessibility: true });
-const start = appSessions(desktop);
+const start = sessionStarter(desktop);
 
 /** The names of the nodes of one role, in tree order. */
 function named(nodes: AccessibleNode[], role: string): string[] {

@@ -5,7 +5,8 @@ import { join, resolve } from 'node:path';
 import { promisify } from 'node:util';
 import { describe, expect, it } from 'vitest';
 import { waitFor, windowsTitled } from '../harness';
-import { appSessions, desktopForTests, endSession, waitForStillPage } from '../page_helpers';
+import { waitForStillPage } from '../page_helpers';
+import { sessionStarter, desktopForTests, endSession } from '../sessions';
 import { captureWindow, redrawWholeView, windowIdTitled, type Picture } from '../pictures';
 
 const run = promisify(execFile);
@@ -13,7 +14,7 @@ const run = promisify(execFile);
 // GDK_SCALE=2 makes every logical pixel two device pixels across, as on a screen of double
 // density. The two windows are told apart by starting one at a time.
 const desktop = desktopForTests({ display: 'x11' });
-const start = appSessions(desktop);
+const start = sessionStarter(desktop);
 
 /** A part of a picture: `box` is left, top, width and height. */
 function crop(picture: Picture, [left, top, width, height]: number[]): Picture {

@@ -1,13 +1,13 @@
 import { describe, expect, it } from 'vitest';
 import { waitFor } from '../harness';
-import { appSessions, desktopForTests } from '../page_helpers';
+import { sessionStarter, desktopForTests } from '../sessions';
 import { activate } from './accessibility_reader';
 
 // A headless weston drawing in software, with no X server: GTK has to speak Wayland.
 // `make test-wayland` also runs the typing, preference and maker link tests on it. Weston
 // takes no made-up input from outside, so the menu is used through the accessibility bus.
 const desktop = desktopForTests({ display: 'wayland', accessibility: true });
-const start = appSessions(desktop);
+const start = sessionStarter(desktop);
 
 describe('on a Wayland compositor, the window', () => {
   it('comes up with a 500 × 480 page ', async () => {

@@ -1,22 +1,15 @@
 import type { WebDriver } from 'selenium-webdriver';
 import { describe, expect, it } from 'vitest';
 import { waitFor } from '../harness';
-import {
-  appSessions,
-  desktopForTests,
-  fieldInputs,
-  ringColours,
-  solveForD,
-  waitForStillPage,
-  isColour,
-  type ExpectedColour,
-} from '../page_helpers';
+import { ringColours, isColour, type ExpectedColour } from '../colours';
+import { fieldInputs, solveForD, waitForStillPage } from '../page_helpers';
+import { sessionStarter, desktopForTests } from '../sessions';
 
 // A real X window manager gives the window the keyboard focus and carries out what the menu
 // asks of the window; a bare X server does neither. `make test-wm` also runs the window and
 // keyboard tests on it. Keys go through the X server (xdotool), as a user's would.
 const desktop = desktopForTests({ display: 'x11', windowManager: true });
-const start = appSessions(desktop);
+const start = sessionStarter(desktop);
 
 const x = (program: string, ...args: string[]) => desktop().run(program, args);
 

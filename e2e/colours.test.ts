@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { isColour, ringColours, type ExpectedColour } from './page_helpers';
+import { isColour, ringColours, type ExpectedColour } from './colours';
 
 // The style checks are only as sharp as the colour comparison: it must accept every
 // notation the web view reports for a palette colour and reject the neighbouring steps.
