@@ -13,8 +13,9 @@ XVFB = xvfb-run -a -s "-screen 0 1280x1024x24"
 APP_VERSION = $(shell node -p "require('./package.json').version")
 PACKAGE_FILE = build/package/tavroovami_$(APP_VERSION)_amd64.deb
 
-.PHONY: all bootstrap page build run automation test test-unit test-page test-e2e test-install package screenshot \
-        bench fuzz test-sanitize test-fuzz format clean e2e-program test-wayland test-wm test-a11y test-hidpi test-package
+.PHONY: all bootstrap page build run dev automation test test-unit test-page test-e2e test-install package \
+        screenshot bench fuzz test-sanitize test-fuzz format clean e2e-program test-wayland test-wm \
+        test-a11y test-hidpi test-package test-dev-server
 
 all: build
 
@@ -30,6 +31,14 @@ build: page
 
 run: build
 	build/release/tavroOVAMI
+
+# The page from the Vite development server in the real window, reloaded as page/ changes. Only
+# this build loads it, and only this build admits calls from the server's origin.
+dev: page
+	cmake -S . -B build/dev -DCMAKE_BUILD_TYPE=Debug $(CMAKE_SETTINGS) -DHOST_DEV_SERVER=ON \
+	  -DHOST_TESTS=OFF
+	cmake --build build/dev -j $(JOBS) --target tavroOVAMI
+	scripts/dev
 
 automation: page
 	cmake -S . -B build/automation -DCMAKE_BUILD_TYPE=Release $(CMAKE_SETTINGS) \
@@ -96,6 +105,15 @@ test-fuzz: page
 
 fuzz: page
 	JOBS=$(JOBS) scripts/fuzz 60
+
+# The development-server build (automation on, the recording opener) against a Vite server
+# that the test starts: the page comes from the server, its calls are admitted, it reloads.
+test-dev-server: page
+	cmake -S . -B build/dev-automation -DCMAKE_BUILD_TYPE=Release $(CMAKE_SETTINGS) \
+	  -DHOST_DEV_SERVER=ON -DHOST_AUTOMATION=ON -DHOST_TESTS=OFF \
+	  -DHOST_OPENER=$(CURDIR)/e2e/fixtures/recording-opener.cjs
+	cmake --build build/dev-automation -j $(JOBS) --target tavroOVAMI
+	$(XVFB) npx vitest run --config e2e/dev_server/vitest.config.ts
 
 test: test-unit test-page test-e2e test-install test-sanitize test-fuzz test-wayland test-wm test-a11y test-hidpi test-package
 

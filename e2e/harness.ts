@@ -33,6 +33,8 @@ export interface AppOptions {
   desktop?: Desktop;
   /** More variables for the program, such as GDK_SCALE. */
   env?: NodeJS.ProcessEnv;
+  /** The executable to drive; the automation build unless given. */
+  binary?: string;
 }
 
 export async function freePort(): Promise<number> {
@@ -72,8 +74,8 @@ export function newDataHome(): string {
 }
 
 export async function startApp(options: AppOptions = {}): Promise<AppSession> {
-  if (!existsSync(automationBinary))
-    throw new Error(`missing ${automationBinary}: make automation`);
+  const binary = options.binary ?? automationBinary;
+  if (!existsSync(binary)) throw new Error(`missing ${binary}: make automation`);
   const dataHome = options.dataHome ?? newDataHome();
   const exitFile = join(dataHome, `exit-${Date.now()}-${Math.random()}`);
   const openerLog = join(dataHome, 'opener.log');
@@ -84,7 +86,7 @@ export async function startApp(options: AppOptions = {}): Promise<AppSession> {
     XDG_DATA_HOME: join(dataHome, 'data'),
     XDG_CACHE_HOME: join(dataHome, 'cache'),
     XDG_CONFIG_HOME: join(dataHome, 'config'),
-    APP_UNDER_TEST: automationBinary,
+    APP_UNDER_TEST: binary,
     APP_EXIT_FILE: exitFile,
     OPENER_LOG: openerLog,
   };

@@ -5,8 +5,9 @@ export default defineConfig({
   test: {
     root: 'e2e',
     include: ['**/*.test.ts'],
-    // The desktop tests start desktops of their own (e2e/desktops/vitest.config.ts).
-    exclude: ['desktops/**', '**/node_modules/**'],
+    // The desktop tests start desktops of their own (e2e/desktops/vitest.config.ts); the
+    // development-server test drives a build of its own (e2e/dev_server/vitest.config.ts).
+    exclude: ['desktops/**', 'dev_server/**', '**/node_modules/**'],
     environment: 'node',
     fileParallelism: false,
     testTimeout: 90_000,

@@ -1,0 +1,13 @@
+import { defineConfig } from 'vitest/config';
+
+// Drives the development-server build (build/dev-automation) against a Vite server it starts.
+export default defineConfig({
+  test: {
+    root: 'e2e/dev_server',
+    include: ['*.test.ts'],
+    environment: 'node',
+    fileParallelism: false,
+    testTimeout: 90_000,
+    hookTimeout: 90_000,
+  },
+});
