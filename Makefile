@@ -115,7 +115,8 @@ test-dev-server: page
 	cmake --build build/dev-automation -j $(JOBS) --target tavroOVAMI
 	$(XVFB) npx vitest run --config e2e/dev_server/vitest.config.ts
 
-test: test-unit test-page test-e2e test-install test-sanitize test-fuzz test-wayland test-wm test-a11y test-hidpi test-package
+test: test-unit test-page test-e2e test-install test-sanitize test-fuzz test-wayland test-wm test-a11y test-hidpi test-package \
+      test-dev-server
 
 package: page
 	cmake -S . -B build/package -DCMAKE_BUILD_TYPE=Release $(CMAKE_SETTINGS) -DHOST_TESTS=OFF \
