@@ -2,7 +2,9 @@
 
 namespace app {
 
-void main() { app_lib::run(); }
+void main() {
+    app_lib::run();
+}
 
 } // namespace app
 

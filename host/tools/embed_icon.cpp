@@ -1,10 +1,9 @@
 // Decodes a PNG at build time and writes its RGBA pixels as a C++ array, so the running program
 // references the window icon in place and never decodes an image at start-up.
 
-#include <gdk-pixbuf/gdk-pixbuf.h>
-
 #include <cstdio>
 #include <fstream>
+#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <iostream>
 #include <string>
 

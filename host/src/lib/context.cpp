@@ -5,12 +5,11 @@
 #include "lib/permission_catalogue.hpp"
 #include "lib/window_icon.hpp"
 
-#include <pthread.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <pthread.h>
 #include <string>
 
 namespace app_lib {
@@ -76,8 +75,8 @@ runtime::AppContext build_context_on_thread(const ContextBuilder& builder,
     int status = pthread_create(&thread, &attributes, build_on_thread, &job);
     pthread_attr_destroy(&attributes);
     if (status != 0) {
-        fail("main", std::string("unable to create thread with 8MiB stack: ") +
-                         std::strerror(status));
+        fail("main",
+             std::string("unable to create thread with 8MiB stack: ") + std::strerror(status));
     }
     pthread_join(thread, nullptr);
 

@@ -208,7 +208,10 @@ test('service scripts run wrapped, in order, before the shell services', () => {
 
 test('the asset helper builds an address from a scheme and an encoded path', () => {
   const { bridge } = loadPage();
-  assert.equal(bridge.toAssetUrl('/photos/a b#c.png'), 'asset://localhost/%2Fphotos%2Fa%20b%23c.png');
+  assert.equal(
+    bridge.toAssetUrl('/photos/a b#c.png'),
+    'asset://localhost/%2Fphotos%2Fa%20b%23c.png',
+  );
   assert.equal(bridge.toAssetUrl('x', 'media'), 'media://localhost/x');
 });
 
