@@ -8,7 +8,8 @@ HOST_OPENER ?= /usr/bin/xdg-open
 
 JOBS ?= $(shell nproc)
 CMAKE_SETTINGS = -DMAKER_DOMAIN=$(MAKER_DOMAIN) -DAPP_IDENTIFIER=$(APP_IDENTIFIER)
-XVFB = xvfb-run -a -s "-screen 0 1280x1024x24"
+# No reset when the last client leaves: a program started just then would find no display.
+XVFB = xvfb-run -a -s "-screen 0 1280x1024x24 -noreset"
 # The version's one source; read only where a recipe needs it, once bootstrap has installed node.
 APP_VERSION = $(shell node -p "require('./package.json').version")
 PACKAGE_FILE = build/package/tavroovami_$(APP_VERSION)_amd64.deb

@@ -1,7 +1,7 @@
 import { spawn } from 'node:child_process';
 import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
-import { Builder, Capabilities, type Locator, type WebDriver } from 'selenium-webdriver';
+import { Builder, Capabilities, error, type Locator, type WebDriver } from 'selenium-webdriver';
 import {
   freePort,
   newDataHome,
@@ -130,12 +130,29 @@ export async function addToPage(driver: WebDriver, html: string): Promise<void> 
   );
 }
 
-/** Clicks an element as the user would, once it is there and can take a click. */
+// What WebDriver answers before it clicks: the element is not there or cannot take the click
+// yet. Any other failure may come after the click went through, so it is never retried: a
+// second click would open a second time.
+const NOT_CLICKED_YET = new Set([
+  error.NoSuchElementError.name,
+  error.StaleElementReferenceError.name,
+  error.ElementNotInteractableError.name,
+  error.ElementClickInterceptedError.name,
+]);
+
+/** Clicks an element as the user would, once it is there and can take a click; only once. */
 export async function clickWhenReady(driver: WebDriver, locator: Locator): Promise<void> {
-  await waitFor('a clickable element', async () => {
-    await (await driver.findElement(locator)).click();
-    return true;
-  });
+  const deadline = Date.now() + 20_000;
+  for (;;) {
+    try {
+      await (await driver.findElement(locator)).click();
+      return;
+    } catch (failure) {
+      const notYet = failure instanceof Error && NOT_CLICKED_YET.has(failure.name);
+      if (!notYet || Date.now() > deadline) throw failure;
+    }
+    await new Promise((done) => setTimeout(done, 100));
+  }
 }
 
 /** The product page address that the maker link opens, for the maker domain it names. */

@@ -76,9 +76,15 @@ describe('opening addresses', () => {
     ];
     const seen: [string, string[][], boolean][] = [];
     let launchesBefore = 0;
-    for (const [markup] of cases) {
+    for (const [markup, launch] of cases) {
       await addToPage(app.driver, markup);
       await clickWhenReady(app.driver, By.id('target'));
+      // A launch that is due is waited for; the barrier then shows that nothing else follows.
+      if (launch) {
+        await waitFor('the launch', () =>
+          openerLaunches(app).length > launchesBefore ? true : undefined,
+        );
+      }
       const launches = await settledLaunches(app);
       const state = await pageState(app.driver);
       seen.push([
