@@ -135,6 +135,7 @@ screenshot: build e2e-program
 # The bench page goes to its own folder so that dist/ stays the page of the other builds.
 BENCH_DIST = $(CURDIR)/build/bench/dist
 BENCH_ROUNDS ?= 10
+BENCH_BREAKDOWN_ROUNDS ?= 5
 bench: page
 	$(MAKE) automation HOST_OPENER=$(CURDIR)/e2e/fixtures/recording-opener.cjs
 	MAKER_DOMAIN=$(MAKER_DOMAIN) PAGE_BENCH=1 npx vite build page --outDir $(BENCH_DIST) --logLevel warn
@@ -143,7 +144,8 @@ bench: page
 	cmake --build build/bench -j $(JOBS) --target tavroOVAMI bench_baseline serve_page_bench
 	npx tsc --noEmit -p bench/tsconfig.json
 	npx vitest run --config bench/vitest.config.ts
-	$(XVFB) npx vite-node bench/run.ts -- --rounds $(BENCH_ROUNDS)
+	$(XVFB) npx vite-node bench/run.ts -- --rounds $(BENCH_ROUNDS) \
+	  --breakdown-rounds $(BENCH_BREAKDOWN_ROUNDS)
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.hpp')

@@ -5,9 +5,10 @@
 // and view settings (bench/baseline): an empty page; the calculator's own built page; and a
 // plain page of the same texts and four inputs without stylesheet or script. The calculator over
 // the first is the goal; the calculator over the second is what the host adds; the second over
-// the first is what the page costs.
+// the first is what the page costs. A second series shows where the page's share goes: the bare
+// view with the page as built beside copies of it with one part taken away (bench/variants.ts).
 //
-//   vite-node bench/run.ts [-- --rounds N] [--keystrokes N]
+//   vite-node bench/run.ts [-- --rounds N] [--breakdown-rounds N] [--keystrokes N]
 //
 // Start-up, memory and idle CPU come from the same runs: each program prints its first frame and
 // stays HOST_BENCH_LINGER_MS (5 s) so the tree can be read at fixed moments after that frame.
@@ -24,6 +25,7 @@ import { summarizeRuns, type ProcessMemory, type ProgramRuns } from './summary';
 import { serveTimings, type ServeTiming } from './serve';
 import { pageFiles, strippedSize, totals, isScriptOrStylesheet, type PageFile } from './sizes';
 import { rotatingOrder, roundRatios, summarize, type Round, type Summary } from './stats';
+import { VARIANTS, writeVariant, type Variant } from './variants';
 
 const repository = fileURLToPath(new URL('..', import.meta.url));
 const benchBuild = join(repository, 'build/bench');
@@ -112,82 +114,181 @@ interface Starts {
   sandboxed: boolean;
 }
 
-async function measureStarts(roundCount: number): Promise<Starts> {
-  // Each program keeps its own data folder for the whole series, as a user's would be between
-  // starts; the warm-up start creates it and fills the disk cache.
-  const dataRoot = mkdtempSync(join(tmpdir(), 'tavro-bench-'));
-  const folders = (program: Program) => ({
-    XDG_DATA_HOME: join(dataRoot, program, 'data'),
+/** The environment of a program whose data folders lie in `dataRoot/name`, never the user's. */
+function foldersOf(dataRoot: string, name: string): NodeJS.ProcessEnv {
+  const folders = {
+    XDG_DATA_HOME: join(dataRoot, name, 'data'),
     // Mesa keeps its compiled shaders here, as on a user's machine: the folder must exist.
-    XDG_CACHE_HOME: join(dataRoot, program, 'cache'),
-    XDG_CONFIG_HOME: join(dataRoot, program, 'config'),
-  });
-  for (const program of PROGRAMS) {
-    for (const folder of Object.values(folders(program))) mkdirSync(folder, { recursive: true });
-  }
-  const environment = (program: Program): NodeJS.ProcessEnv => ({
-    ...process.env,
-    ...folders(program),
-  });
-  const runs = Object.fromEntries(PROGRAMS.map((program) => [program, [] as StartRun[]]));
-  const failures = Object.fromEntries(PROGRAMS.map((program) => [program, [] as string[]]));
+    XDG_CACHE_HOME: join(dataRoot, name, 'cache'),
+    XDG_CONFIG_HOME: join(dataRoot, name, 'config'),
+  };
+  for (const folder of Object.values(folders)) mkdirSync(folder, { recursive: true });
+  return { ...process.env, ...folders };
+}
+
+/** Starts of several programs in alternating rounds, each with data folders of its own. */
+interface Series {
+  runs: Record<string, ProgramRuns>;
+  /** Start to first frame and CPU time to it, per round and program. */
+  firstFrames: Round[];
+  firstFrameCpu: Round[];
+}
+
+type Commands = Record<string, string[]>;
+
+/**
+ * Starts each program once to warm up (which creates its data folders, as a user's would be
+ * between starts, and fills the disk cache), then `roundCount` rounds of all of them.
+ */
+async function runSeries(
+  commands: Commands,
+  roundCount: number,
+  dataRoot: string,
+): Promise<Series> {
+  const names = Object.keys(commands);
+  const environment = (name: string) => foldersOf(dataRoot, name);
+  const runs = Object.fromEntries(names.map((name) => [name, [] as StartRun[]]));
+  const failures = Object.fromEntries(names.map((name) => [name, [] as string[]]));
   const firstFrames: Round[] = Array.from({ length: roundCount }, () => ({}));
   const firstFrameCpu: Round[] = Array.from({ length: roundCount }, () => ({}));
-  let sandboxed = false;
+  for (const name of names) await startOnce(commands[name]!, environment(name), READING_TIMES);
+  const order = rotatingOrder(names, roundCount);
+  for (const [index, name] of order.entries()) {
+    const round = Math.floor(index / names.length);
+    try {
+      const run = await startOnce(commands[name]!, environment(name), READING_TIMES);
+      runs[name]!.push(run);
+      firstFrames[round]![name] = run.firstFrameMs;
+      firstFrameCpu[round]![name] = run.firstFrameCpuMs;
+      process.stdout.write(
+        `  ${String(index + 1).padStart(2)}/${order.length} ${name.padEnd(17)} ` +
+          `${run.firstFrameMs.toFixed(0).padStart(5)} ms (CPU ${run.firstFrameCpuMs.toFixed(0)} ms) ` +
+          `${(run.memory.pssKiB / MIB).toFixed(1).padStart(6)} MiB ` +
+          `idle ${run.idleCpuMs.toFixed(1)} ms (${run.idleTicks} ticks)\n`,
+      );
+    } catch (error) {
+      failures[name]!.push(String(error));
+      process.stdout.write(`  ${index + 1}/${order.length} ${name} failed: ${error}\n`);
+    }
+  }
+  return {
+    runs: Object.fromEntries(
+      names.map((name) => [name, summarizeRuns(runs[name]!, failures[name]!)]),
+    ),
+    firstFrames,
+    firstFrameCpu,
+  };
+}
+
+function ratio(rounds: Round[], over: string, under: string): Summary {
+  const values = roundRatios(rounds, over, under);
+  if (values.length === 0) throw new Error(`no round where both ${over} and ${under} ran`);
+  return summarize(values);
+}
+
+/** The bare view's command for a page (none: the empty page), sandboxed like the calculator. */
+function bareView(sandboxed: boolean, ...page: string[]): string[] {
+  return sandboxed ? [baselineBinary, '--sandbox', ...page] : [baselineBinary, ...page];
+}
+
+async function measureStarts(roundCount: number): Promise<Starts> {
+  const dataRoot = mkdtempSync(join(tmpdir(), 'tavro-bench-'));
   try {
     // The calculator asks for WebKit's sandbox where it is installed, which costs a bubblewrap
     // launch per web process; the yardsticks then do the same, as they draw without GPU like it.
-    const warmUp = await startOnce([calculatorBinary], environment('calculator'), READING_TIMES);
-    sandboxed = warmUp.processNames.includes('bwrap');
-    const bare = (...page: string[]) =>
-      sandboxed ? [baselineBinary, '--sandbox', ...page] : [baselineBinary, ...page];
+    const probe = await startOnce([calculatorBinary], foldersOf(dataRoot, 'probe'), READING_TIMES);
+    const sandboxed = probe.processNames.includes('bwrap');
     const commands: Record<Program, string[]> = {
       calculator: [calculatorBinary],
-      baseline: bare(),
-      pageView: bare('--page-folder', benchPageFolder),
-      plainPage: bare('--plain'),
+      baseline: bareView(sandboxed),
+      pageView: bareView(sandboxed, '--page-folder', benchPageFolder),
+      plainPage: bareView(sandboxed, '--plain'),
     };
-    for (const program of PROGRAMS.slice(1)) {
-      await startOnce(commands[program], environment(program), READING_TIMES);
-    }
-    const order = rotatingOrder(PROGRAMS, roundCount);
-    for (const [index, program] of order.entries()) {
-      const round = Math.floor(index / PROGRAMS.length);
-      try {
-        const run = await startOnce(commands[program], environment(program), READING_TIMES);
-        runs[program]!.push(run);
-        firstFrames[round]![program] = run.firstFrameMs;
-        firstFrameCpu[round]![program] = run.firstFrameCpuMs;
-        process.stdout.write(
-          `  ${String(index + 1).padStart(2)}/${order.length} ${program.padEnd(10)} ` +
-            `${run.firstFrameMs.toFixed(0).padStart(5)} ms (CPU ${run.firstFrameCpuMs.toFixed(0)} ms) ` +
-            `${(run.memory.pssKiB / MIB).toFixed(1).padStart(6)} MiB ` +
-            `idle ${run.idleCpuMs.toFixed(1)} ms (${run.idleTicks} ticks)\n`,
-        );
-      } catch (error) {
-        failures[program]!.push(String(error));
-        process.stdout.write(`  ${index + 1}/${order.length} ${program} failed: ${error}\n`);
-      }
-    }
+    const series = await runSeries(commands, roundCount, dataRoot);
+    return {
+      programs: series.runs as Record<Program, ProgramRuns>,
+      ratios: PAIRS.map((pair) => ({
+        ...pair,
+        firstFrame: ratio(series.firstFrames, pair.over, pair.under),
+        firstFrameCpu: ratio(series.firstFrameCpu, pair.over, pair.under),
+      })),
+      sandboxed,
+    };
   } finally {
     rmSync(dataRoot, { recursive: true, force: true });
   }
-  const ratio = (rounds: Round[], over: Program, under: Program) => {
-    const values = roundRatios(rounds, over, under);
-    if (values.length === 0) throw new Error(`no round where both ${over} and ${under} ran`);
-    return summarize(values);
-  };
-  return {
-    programs: Object.fromEntries(
-      PROGRAMS.map((program) => [program, summarizeRuns(runs[program]!, failures[program]!)]),
-    ) as Record<Program, ProgramRuns>,
-    ratios: PAIRS.map((pair) => ({
-      ...pair,
-      firstFrame: ratio(firstFrames, pair.over, pair.under),
-      firstFrameCpu: ratio(firstFrameCpu, pair.over, pair.under),
-    })),
-    sandboxed,
-  };
+}
+
+/** What one change to the page does, against the bare view with the page as built. */
+interface VariantFigures {
+  description: string;
+  runs: ProgramRuns;
+  /** Start to first frame over the page's, per round. */
+  firstFrame: Summary;
+  /** Median PSS and private dirty memory minus the page's, in MiB. */
+  memoryMiB: number;
+  privateMemoryMiB: number;
+  /** Median idle CPU minus the page's, in milliseconds. */
+  idleCpuMs: number;
+}
+
+interface Breakdown {
+  /** The family fontconfig gives for the page's font list here. */
+  resolvedFamily: string;
+  page: ProgramRuns;
+  empty: ProgramRuns;
+  /** The empty page's first frame over the page's, per round. */
+  emptyFirstFrame: Summary;
+  variants: Record<Variant, VariantFigures>;
+}
+
+function resolvedFamily(): string {
+  // The first family of the page's list; fontconfig maps every missing one to the same font.
+  return execFileSync('fc-match', ['-f', '%{family[0]}', 'Inter'], { encoding: 'utf8' }).trim();
+}
+
+/** The bare view with the page as built, with the page changed one part at a time, and empty. */
+async function measureBreakdown(roundCount: number, sandboxed: boolean): Promise<Breakdown> {
+  const dataRoot = mkdtempSync(join(tmpdir(), 'tavro-bench-'));
+  try {
+    const family = resolvedFamily();
+    const commands: Commands = {
+      page: bareView(sandboxed, '--page-folder', benchPageFolder),
+      empty: bareView(sandboxed),
+    };
+    for (const variant of Object.keys(VARIANTS) as Variant[]) {
+      const folder = join(dataRoot, 'pages', variant);
+      writeVariant(benchPageFolder, folder, variant, family);
+      commands[variant] = bareView(sandboxed, '--page-folder', folder);
+    }
+    const series = await runSeries(commands, roundCount, dataRoot);
+    const page = series.runs.page!;
+    const variants = Object.fromEntries(
+      (Object.keys(VARIANTS) as Variant[]).map((variant) => {
+        const runs = series.runs[variant]!;
+        return [
+          variant,
+          {
+            description: VARIANTS[variant],
+            runs,
+            firstFrame: ratio(series.firstFrames, variant, 'page'),
+            memoryMiB: runs.memoryMiB.median - page.memoryMiB.median,
+            privateMemoryMiB: runs.privateMemoryMiB.median - page.privateMemoryMiB.median,
+            idleCpuMs: runs.idleCpuMs.median - page.idleCpuMs.median,
+          },
+        ];
+      }),
+    ) as Record<Variant, VariantFigures>;
+    return {
+      resolvedFamily: family,
+      page,
+      empty: series.runs.empty!,
+      emptyFirstFrame: ratio(series.firstFrames, 'empty', 'page'),
+      variants,
+    };
+  } finally {
+    rmSync(dataRoot, { recursive: true, force: true });
+  }
 }
 
 interface Section<T> {
@@ -228,6 +329,7 @@ const line = (label: string, value: string) =>
 async function main(): Promise<void> {
   const rounds = option('rounds', 10);
   const keystrokes = option('keystrokes', 30);
+  const breakdownRounds = option('breakdown-rounds', 5);
   for (const binary of [calculatorBinary, baselineBinary, serveBenchmark]) {
     if (!existsSync(binary)) throw new Error(`missing ${binary}: run make bench`);
   }
@@ -235,6 +337,10 @@ async function main(): Promise<void> {
 
   const starts = await section(`Start-up, memory and idle CPU (${rounds} rounds)`, () =>
     measureStarts(rounds),
+  );
+  const breakdown = await section(
+    `Where the page's cost goes: the bare view with changed pages (${breakdownRounds} rounds)`,
+    () => measureBreakdown(breakdownRounds, starts.value?.sandboxed ?? false),
   );
   // The bench build is the release build plus the ready handler, a few hundred bytes.
   const executable = await section('Executable', () => strippedSize(calculatorBinary));
@@ -273,6 +379,7 @@ async function main(): Promise<void> {
     readingTimesMs: READING_TIMES,
     clockTickMs: tickMs,
     starts,
+    breakdown,
     executable,
     page,
     serve,
@@ -327,6 +434,43 @@ async function main(): Promise<void> {
     line('  idle threads of the page view', threads(pageView));
     line('  idle threads of the empty page', threads(baseline));
   }
+  if (breakdown.value) {
+    const { page, empty, emptyFirstFrame, variants, resolvedFamily } = breakdown.value;
+    const signed = (value: number, unit: string) =>
+      `${value >= 0 ? '+' : ''}${fixed(value)} ${unit}`;
+    const change = (
+      what: string,
+      firstFrame: string,
+      memory: number,
+      privateMemory: number,
+      idle: number,
+    ) =>
+      process.stdout.write(
+        `  ${what}\n      first frame ${firstFrame}, PSS ${signed(memory, 'MiB')} ` +
+          `(private dirty ${signed(privateMemory, 'MiB')}), idle CPU ${signed(idle, 'ms')}\n`,
+      );
+    process.stdout.write(
+      `  the bare view with the page as built: ${fixed(page.memoryMiB.median)} MiB ` +
+        `(${fixed(page.privateMemoryMiB.median)}), idle CPU ${fixed(page.idleCpuMs.median)} ms; ` +
+        'beside it, per round:\n',
+    );
+    for (const figures of Object.values(variants)) {
+      change(
+        figures.description.replace('here', `here, ${resolvedFamily}`),
+        `${fixed(figures.firstFrame.median, 2)} ×`,
+        figures.memoryMiB,
+        figures.privateMemoryMiB,
+        figures.idleCpuMs,
+      );
+    }
+    change(
+      'the empty page',
+      `${fixed(emptyFirstFrame.median, 2)} ×`,
+      empty.memoryMiB.median - page.memoryMiB.median,
+      empty.privateMemoryMiB.median - page.privateMemoryMiB.median,
+      empty.idleCpuMs.median - page.idleCpuMs.median,
+    );
+  }
   if (executable.value !== undefined) line('stripped executable', `${executable.value} bytes`);
   if (page.value) {
     const { total, scriptAndStylesheet } = page.value;
@@ -352,7 +496,9 @@ async function main(): Promise<void> {
   for (const goal of goals) line(`${goal.met ? 'met ' : 'MISS'} ${goal.goal}`, goal.value);
   process.stdout.write(`\nwritten to ${resultsFile}\n`);
 
-  const failed = [starts, executable, page, serve, keys].some((part) => part.error !== undefined);
+  const failed = [starts, breakdown, executable, page, serve, keys].some(
+    (part) => part.error !== undefined,
+  );
   process.exitCode = failed ? 1 : 0;
 }
 
