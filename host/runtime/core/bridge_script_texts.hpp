@@ -166,7 +166,10 @@ inline constexpr std::string_view event_service_end = R"js(;
   });)js";
 
 // A press starts a move; a double press released where it went down toggles maximizing.
-inline constexpr std::string_view window_service = R"js(const internals = window.__HOST_INTERNALS__;
+// Followed by the window service's command prefix as JSON and `window_service_end`.
+inline constexpr std::string_view window_service_start = R"js(const windowCommand = )js";
+inline constexpr std::string_view window_service_end = R"js(;
+  const internals = window.__HOST_INTERNALS__;
   const attribute = 'data-host-drag-region';
   const inDragRegion = (target) => {
     if (!target || typeof target.getAttribute !== 'function') {
@@ -176,7 +179,7 @@ inline constexpr std::string_view window_service = R"js(const internals = window
     return value !== null && value !== 'false';
   };
   const send = (command) => {
-    internals.invoke('plugin:window|' + command).catch(() => {});
+    internals.invoke(windowCommand + command).catch(() => {});
   };
   let doublePress = null;
   document.addEventListener('mousedown', (event) => {
@@ -202,8 +205,11 @@ inline constexpr std::string_view window_service = R"js(const internals = window
     }
   });)js";
 
-inline constexpr std::string_view webview_service = R"js(window.print = function print() {
-    window.__HOST_INTERNALS__.invoke('plugin:webview|print').catch(() => {});
+// Followed by the print command's name as JSON and `webview_service_end`.
+inline constexpr std::string_view webview_service_start = R"js(const printCommand = )js";
+inline constexpr std::string_view webview_service_end = R"js(;
+  window.print = function print() {
+    window.__HOST_INTERNALS__.invoke(printCommand).catch(() => {});
   };)js";
 
 } // namespace runtime::scripts

@@ -1,5 +1,6 @@
 #include "bridge_script_texts.hpp"
 #include "entropy.hpp"
+#include "runtime/command_name.hpp"
 #include "runtime/page_scripts.hpp"
 #include "runtime/script_json.hpp"
 
@@ -88,8 +89,14 @@ std::vector<std::string> page_scripts(const BridgeOptions& options) {
     scripts.push_back(wrapped(scripts::path_service));
     scripts.push_back(
         wrapped(join({scripts::event_service_start, listeners, scripts::event_service_end})));
-    scripts.push_back(wrapped(scripts::window_service));
-    scripts.push_back(wrapped(scripts::webview_service));
+    // The names of the window's and the web view's commands come from the one place that
+    // forms them, so the scripts cannot drift from what the dispatcher looks up.
+    scripts.push_back(wrapped(
+        join({scripts::window_service_start, script_json(service_command_name("window", "")),
+              scripts::window_service_end})));
+    scripts.push_back(wrapped(
+        join({scripts::webview_service_start, script_json(service_command_name("webview", "print")),
+              scripts::webview_service_end})));
     return scripts;
 }
 
