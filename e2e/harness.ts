@@ -35,6 +35,8 @@ export interface AppOptions {
   env?: NodeJS.ProcessEnv;
   /** The executable to drive; the automation build unless given. */
   binary?: string;
+  /** Return as soon as the session exists, without waiting for the page to finish loading. */
+  early?: boolean;
 }
 
 export async function freePort(): Promise<number> {
@@ -118,9 +120,12 @@ export async function startApp(options: AppOptions = {}): Promise<AppSession> {
     throw error;
   }
   try {
-    await waitFor('the page', async () =>
-      (await driver.executeScript('return document.readyState')) === 'complete' ? true : undefined,
-    );
+    if (!options.early)
+      await waitFor('the page', async () =>
+        (await driver.executeScript('return document.readyState')) === 'complete'
+          ? true
+          : undefined,
+      );
   } catch (error) {
     // The caller never gets a session to end, so nothing may stay behind.
     await driver.quit().catch(() => undefined);

@@ -1,8 +1,12 @@
+import { readFileSync } from 'node:fs';
+import { join, resolve } from 'node:path';
 import { describe, expect, it } from 'vitest';
+import { entryDocumentFaults } from './entry_document';
 import { inPage, PAGE_ORIGIN } from './host_helpers';
 import { sessionStarter } from './sessions';
 
 const startApp = sessionStarter();
+const repository = resolve(import.meta.dirname, '..');
 
 /** What the page can see of one response of the host's scheme. */
 interface Served {
@@ -29,19 +33,22 @@ const fetchFromPage = `
   return served;`;
 
 describe('serving the page', () => {
+  it('builds the entry document as listed, with an empty root and nothing inline', () => {
+    expect(entryDocumentFaults(readFileSync(join(repository, 'dist/index.html'), 'utf8'))).toEqual(
+      [],
+    );
+  });
+
   it('loads the entry document, the bundle and the stylesheet from the page origin', async () => {
     const app = await startApp();
     const loaded = await inPage<Record<string, unknown>>(
       app.driver,
-      `const script = document.querySelector('script[src]');
+      `const script = document.scripts[0];
        const sheet = document.styleSheets[0];
        return {
          href: location.href,
          navigation: performance.getEntriesByType('navigation').map((entry) => entry.name),
-         // The document's own inline scripts come with it; the bundle is the one script fetched.
-         scripts: [...document.scripts]
-           .filter((s) => s.src)
-           .map((s) => [s.src, s.type, s.crossOrigin]),
+         scripts: [...document.scripts].map((s) => [s.src, s.type, s.crossOrigin]),
          sheets: [...document.styleSheets].map((s) => [s.href, s.ownerNode.crossOrigin]),
          icon: document.querySelector('link[rel="icon"]').href,
          // Rules can only be read from a stylesheet that was accepted as CSS, from this origin.
@@ -80,9 +87,7 @@ describe('serving the page', () => {
 
   it('answers each path with its file, or with the entry document when none fits', async () => {
     const app = await startApp();
-    const bundle = (await app.driver.executeScript(
-      "return document.querySelector('script[src]').src",
-    )) as string;
+    const bundle = (await app.driver.executeScript('return document.scripts[0].src')) as string;
     const entry = 'entry document';
     const icon = 'page icon';
     // [address, method, expected type, expected body]
@@ -112,8 +117,8 @@ describe('serving the page', () => {
     );
     const entryText = served[0].body;
     expect(entryText).toMatch(/^<!doctype html>/i);
-    // The entry document carries the screen written at build time.
-    expect(entryText).toContain('<div id="root"><div class="dark"><main');
+    expect(entryDocumentFaults(entryText)).toEqual([]);
+    expect(entryText).toBe(readFileSync(join(repository, 'dist/index.html'), 'utf8'));
     const iconText = served[cases.findIndex(([, , , body]) => body === icon)].body;
     expect(iconText).toMatch(/^<svg[\s>]/);
 

@@ -2,7 +2,6 @@ import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import tailwindcss from '@tailwindcss/vite';
 import { defineConfig } from 'vitest/config';
-import { prerenderScreen } from './prerender';
 
 const pageRoot = fileURLToPath(new URL('.', import.meta.url));
 // The application's version has one source, package.json; the host's build reads it too.
@@ -24,17 +23,16 @@ function makerDomain(): string {
   return domain;
 }
 
-const bench = process.env.PAGE_BENCH === '1';
 const define = {
   __MAKER_DOMAIN__: JSON.stringify(makerDomain()),
   __APP_VERSION__: JSON.stringify(appVersion),
   // A constant, so that normal builds drop the benchmark hook entirely.
-  __PAGE_BENCH__: JSON.stringify(bench),
+  __PAGE_BENCH__: JSON.stringify(process.env.PAGE_BENCH === '1'),
 };
 
 export default defineConfig({
   root: pageRoot,
-  plugins: [tailwindcss(), prerenderScreen(define, bench)],
+  plugins: [tailwindcss()],
   define,
   esbuild: {
     jsx: 'automatic',

@@ -1,21 +1,12 @@
-import { hydrate, render } from 'preact';
+import { render } from 'preact';
 import { signalBenchReady } from './bench';
 import { CalculatorScreen } from './components/CalculatorScreen';
-import { matchesPrerendered, readStart, START_ATTRIBUTE } from './prerender/startLook';
 import './index.css';
 
+// The entry document holds nothing but an empty root: the screen is drawn here, once, already in
+// the saved look and language, so no frame of another look or language ever shows.
 const root = document.getElementById('root');
 if (root) {
-  const start = readStart();
-  const screen = <CalculatorScreen start={start} />;
-  if (root.hasChildNodes() && matchesPrerendered(start)) {
-    // The screen written into the page is this start's: take it over as it stands.
-    hydrate(screen, root);
-  } else {
-    root.replaceChildren();
-    render(screen, root);
-    if (__PAGE_BENCH__) signalBenchReady();
-  }
-  // In the same task as the render, so no frame falls between the two.
-  document.documentElement.removeAttribute(START_ATTRIBUTE);
+  render(<CalculatorScreen />, root);
+  if (__PAGE_BENCH__) signalBenchReady();
 }

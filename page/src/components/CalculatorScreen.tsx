@@ -6,7 +6,6 @@ import {
   THEME_KEY,
   themeValue,
   writePreference,
-  type StartPreferences,
 } from '../preferences';
 import { EMPTY_FIELD_VALUES, type FieldKey, type FieldValues } from '../solver/fields';
 import { solve } from '../solver/solve';
@@ -19,15 +18,10 @@ function EqualsSign() {
   return <span class="mt-5 text-2xl font-light text-gray-400 dark:text-gray-600">=</span>;
 }
 
-export interface CalculatorScreenProps {
-  /** The look and language to start with; by default the saved or detected ones. */
-  start?: StartPreferences;
-}
-
 /** The calculator's one view; it owns all of the page's state. */
-export function CalculatorScreen(props: CalculatorScreenProps) {
+export function CalculatorScreen() {
   const [storage] = useState(pageStorage);
-  const [start] = useState(() => props.start ?? readStartPreferences(storage, navigator.language));
+  const [start] = useState(() => readStartPreferences(storage, navigator.language));
   const [fieldValues, setFieldValues] = useState<FieldValues>(EMPTY_FIELD_VALUES);
   const [resultField, setResultField] = useState<FieldKey | null>(null);
   const [isDark, setIsDark] = useState(start.isDark);
