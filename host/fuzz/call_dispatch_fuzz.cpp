@@ -14,7 +14,7 @@
 
 #include "fuzz_support.hpp"
 #include "lib/permission_catalogue.hpp"
-#include "runtime/call_message.hpp"
+#include "runtime/backend/call_message.hpp"
 #include "runtime/dispatch.hpp"
 #include "runtime/service.hpp"
 

@@ -15,7 +15,7 @@
 // Input: the first byte picks how the rest is read (see `decode`).
 
 #include "fuzz_support.hpp"
-#include "runtime/call_message.hpp"
+#include "runtime/backend/call_message.hpp"
 #include "runtime/service.hpp"
 #include "shell/program_table.hpp"
 #include "shell/shell_service.hpp"

@@ -1,8 +1,8 @@
-#include "application.hpp"
+#include "runtime/backend/application.hpp"
 
 #include "page_source.hpp"
+#include "runtime/backend/page_scripts.hpp"
 #include "runtime/invocation_key.hpp"
-#include "runtime/page_scripts.hpp"
 
 #include <utility>
 

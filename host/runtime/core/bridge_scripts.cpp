@@ -1,7 +1,7 @@
 #include "bridge_script_texts.hpp"
-#include "entropy.hpp"
+#include "platform.hpp"
+#include "runtime/backend/page_scripts.hpp"
 #include "runtime/command_name.hpp"
-#include "runtime/page_scripts.hpp"
 #include "runtime/script_json.hpp"
 
 #include <algorithm>
@@ -23,7 +23,7 @@ struct EventHelperNames {
 std::string random_hex(std::size_t bytes_wanted) {
     std::array<std::uint8_t, 16> bytes{};
     const std::span<std::uint8_t> used(bytes.data(), std::min(bytes_wanted, bytes.size()));
-    fill_from_entropy(used);
+    platform::fill_from_entropy(used);
     std::string hex;
     for (const std::uint8_t byte : used) {
         std::array<char, 3> pair{};

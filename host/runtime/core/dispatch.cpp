@@ -2,9 +2,9 @@
 
 #include "runtime/command_name.hpp"
 #include "runtime/page_address.hpp"
+#include "runtime/report.hpp"
 
 #include <algorithm>
-#include <iostream>
 
 namespace runtime {
 
@@ -23,14 +23,8 @@ CallOrigin call_origin(std::string_view url, std::string_view page_origin) {
 }
 
 CallOrigin call_origin(std::string_view url, const std::vector<std::string>& page_origins) {
-    const std::string origin = origin_of(url);
-    for (const std::string& page_origin : page_origins) {
-        const std::string own = origin_of(page_origin);
-        if (own != "null" && origin == own) {
-            return CallOrigin::local();
-        }
-    }
-    return CallOrigin::remote(std::string(url));
+    return is_page_address(url, page_origins) ? CallOrigin::local()
+                                              : CallOrigin::remote(std::string(url));
 }
 
 bool keys_match(std::string_view expected, std::string_view given) {
@@ -60,7 +54,7 @@ void CallDispatcher::dispatch(HostCall call) const {
 
     // An empty run key would admit every call that carries none, so it admits nothing.
     if (invoke_key_.empty() || !keys_match(invoke_key_, call.invoke_key)) {
-        std::cerr << "dropped a page call with a wrong invocation key\n";
+        report("dropped a page call with a wrong invocation key");
         return;
     }
 

@@ -1,13 +1,8 @@
 #include "runtime/invocation_key.hpp"
 
-#include "entropy.hpp"
+#include "platform.hpp"
 
 #include <array>
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <sys/random.h>
 
 namespace runtime {
 
@@ -21,22 +16,6 @@ static_assert(z85_alphabet.size() == 85);
 constexpr std::size_t key_bytes = 16;
 
 } // namespace
-
-void fill_from_entropy(std::span<std::uint8_t> bytes) {
-    std::size_t filled = 0;
-    while (filled < bytes.size()) {
-        const ssize_t got = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            std::fprintf(stderr, "cannot read the system's entropy source: %s\n",
-                         std::strerror(errno));
-            std::abort();
-        }
-        filled += static_cast<std::size_t>(got);
-    }
-}
 
 std::string z85_encode(std::span<const std::uint8_t> bytes) {
     if (bytes.size() % 4 != 0) {
@@ -60,7 +39,7 @@ std::string z85_encode(std::span<const std::uint8_t> bytes) {
 
 std::string draw_invocation_key() {
     std::array<std::uint8_t, key_bytes> bytes{};
-    fill_from_entropy(bytes);
+    platform::fill_from_entropy(bytes);
     return z85_encode(bytes);
 }
 

@@ -26,4 +26,17 @@ std::string origin_of(std::string_view address) {
     return origin;
 }
 
+bool is_page_address(std::string_view address, const std::vector<std::string>& page_origins) {
+    const std::string origin = origin_of(address);
+    if (origin == "null") {
+        return false;
+    }
+    for (const std::string& page_origin : page_origins) {
+        if (origin_of(page_origin) == origin) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace runtime

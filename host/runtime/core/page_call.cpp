@@ -1,6 +1,6 @@
-#include "runtime/page_call.hpp"
+#include "runtime/backend/page_call.hpp"
 
-#include "runtime/call_message.hpp"
+#include "runtime/backend/call_message.hpp"
 #include "runtime/command_name.hpp"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 #include "runtime/permissions.hpp"
 
+#include "platform.hpp"
 #include "runtime/command_name.hpp"
 
 #include <algorithm>
-#include <fnmatch.h>
 #include <set>
 
 namespace runtime {
@@ -11,7 +11,6 @@ namespace runtime {
 namespace {
 
 constexpr std::string_view core_prefix = "core:";
-constexpr std::string_view this_platform = "linux";
 
 // "core:window" names its commands "plugin:window|…", "shell" names them "plugin:shell|…".
 std::string service_name_of(std::string_view service_key) {
@@ -37,7 +36,7 @@ void add_entry(std::map<std::string, std::vector<GrantEntry>>& table, std::strin
 
 bool applies_here(const PermissionRule& rule) {
     return !rule.platforms || std::find(rule.platforms->begin(), rule.platforms->end(),
-                                        this_platform) != rule.platforms->end();
+                                        platform::name()) != rule.platforms->end();
 }
 
 // Resolves the references of one capability into a grant table, one context at a time.
@@ -161,7 +160,7 @@ bool context_matches(const CallOrigin& granted, const CallOrigin& caller) {
 bool label_matches(std::string_view pattern, std::string_view label) {
     const std::string pattern_text(pattern);
     const std::string label_text(label);
-    return fnmatch(pattern_text.c_str(), label_text.c_str(), 0) == 0;
+    return platform::glob_matches(pattern_text.c_str(), label_text.c_str());
 }
 
 bool address_matches(std::string_view pattern, std::string_view address) {

@@ -1,6 +1,7 @@
 #include "sandbox.hpp"
 
-#include <cstdio>
+#include "runtime/report.hpp"
+
 #include <cstdlib>
 #include <string_view>
 #include <sys/stat.h>
@@ -46,7 +47,7 @@ SandboxCheck SandboxCheck::start() {
     return check;
 }
 
-bool SandboxCheck::usable(const std::string& log_prefix) {
+bool SandboxCheck::usable() {
     if (probe_) {
         GBytes* raw_errors = nullptr;
         GError* raw_error = nullptr;
@@ -69,13 +70,11 @@ bool SandboxCheck::usable(const std::string& log_prefix) {
     if (reason_.empty()) {
         return true;
     }
-    std::fprintf(stderr, "%sstarting the page without its sandbox: %s\n", log_prefix.c_str(),
-                 reason_.c_str());
-    std::fflush(stderr);
+    report("starting the page without its sandbox: " + reason_);
     return false;
 }
 
-void forget_gone_accessibility_bus(const std::string& log_prefix) {
+void forget_gone_accessibility_bus() {
     const char* address = std::getenv("AT_SPI_BUS_ADDRESS");
     constexpr std::string_view unix_path = "unix:path=";
     if (address == nullptr || !std::string_view(address).starts_with(unix_path)) {
@@ -88,9 +87,7 @@ void forget_gone_accessibility_bus(const std::string& log_prefix) {
     if (::stat(path.c_str(), &status) == 0 && S_ISSOCK(status.st_mode)) {
         return;
     }
-    std::fprintf(stderr, "%sthe accessibility bus %s is gone; ignoring AT_SPI_BUS_ADDRESS\n",
-                 log_prefix.c_str(), path.c_str());
-    std::fflush(stderr);
+    report("the accessibility bus " + path + " is gone; ignoring AT_SPI_BUS_ADDRESS");
     ::unsetenv("AT_SPI_BUS_ADDRESS");
 }
 

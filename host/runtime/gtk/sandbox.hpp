@@ -17,7 +17,7 @@ class SandboxCheck {
 
     // Waits for the try. When the sandbox cannot start, says so and why on standard error, in
     // one line, and the page then runs without it.
-    [[nodiscard]] bool usable(const std::string& log_prefix);
+    [[nodiscard]] bool usable();
 
   private:
     std::string reason_;
@@ -27,6 +27,6 @@ class SandboxCheck {
 // An accessibility bus address (AT_SPI_BUS_ADDRESS) whose socket is gone makes WebKit's
 // sandbox fail to start, as it binds the socket's folder into it; such an address is dropped,
 // with one line on standard error, and the bus is then looked up as if none were named.
-void forget_gone_accessibility_bus(const std::string& log_prefix);
+void forget_gone_accessibility_bus();
 
 } // namespace runtime::gtk

@@ -2,13 +2,10 @@
 
 #include "glib_ptr.hpp"
 #include "main_thread.hpp"
-#include "runtime/page_address.hpp"
-#include "runtime/page_call.hpp"
+#include "runtime/report.hpp"
 
-#include <algorithm>
-#include <atomic>
-#include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace runtime::gtk {
 
@@ -28,12 +25,8 @@ constexpr const char* message_channel_script = R"js(
 )js";
 
 struct ViewState {
-    const ProgramSettings& program;
-    std::vector<std::string> page_origins;
+    const Application& app;
     std::string window_label;
-    std::string webview_label;
-    const CallDispatcher& dispatcher;
-    std::string invoke_key;
     // Replies may come from worker threads after the view is gone.
     std::shared_ptr<GWeakPtr<WebKitWebView>> view_ref;
 };
@@ -45,21 +38,10 @@ void add_script(WebKitUserContentManager* manager, const std::string& source) {
     webkit_user_content_manager_add_script(manager, script.get());
 }
 
-std::atomic<long> reply_routes_alive = 0;
-
-// Counts itself among the live routes for as long as some copy of its route exists.
-struct RouteCount {
-    RouteCount() { ++reply_routes_alive; }
-    RouteCount(const RouteCount&) = delete;
-    RouteCount& operator=(const RouteCount&) = delete;
-    ~RouteCount() { --reply_routes_alive; }
-};
-
 // The route of one call's reply: runs the reply script in the view on the UI thread, if the view
 // is still there.
 ScriptRunner run_in_view(std::shared_ptr<GWeakPtr<WebKitWebView>> view_ref) {
-    return [view_ref = std::move(view_ref),
-            count = std::make_shared<RouteCount>()](std::string script) {
+    return [view_ref = std::move(view_ref)](std::string script) {
         post_to_main_thread([view_ref, script = std::move(script)] {
             if (const GObjectPtr<WebKitWebView> view = view_ref->lock()) {
                 webkit_web_view_evaluate_javascript(view.get(), script.c_str(), -1, nullptr,
@@ -69,74 +51,74 @@ ScriptRunner run_in_view(std::shared_ptr<GWeakPtr<WebKitWebView>> view_ref) {
     };
 }
 
-// Everything past the toolkit's value is the core's: it reads the message and builds the call,
-// the dispatcher admits and routes it.
-void hand_over(const ViewState& state, std::string_view message, ScriptRunner run_script) {
+// What the core needs to know of the page in the view; nothing once the view is gone.
+std::optional<PageContext> page_in_view(const ViewState& state, ScriptRunner run_script) {
     const GObjectPtr<WebKitWebView> view = state.view_ref->lock();
     if (!view) {
-        return;
+        return std::nullopt;
     }
     const char* uri = webkit_web_view_get_uri(view.get());
-    auto call = page_call(message, {uri != nullptr ? uri : "", state.window_label,
-                                    state.webview_label, std::move(run_script)});
-    if (!call) {
-        std::fprintf(stderr, "%sdropped a malformed page call: %s\n",
-                     state.program.log_prefix.c_str(), call.error().message.c_str());
-        return;
-    }
-    state.dispatcher.dispatch(std::move(call).value());
+    return PageContext{uri != nullptr ? uri : "", state.window_label, state.window_label,
+                       std::move(run_script)};
 }
 
 void on_call_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
     const auto& state = *static_cast<const ViewState*>(data);
     JSCValue* value = webkit_javascript_result_get_js_value(result);
     if (!jsc_value_is_string(value)) {
-        std::fprintf(stderr, "%sdropped a page message that is not text\n",
-                     state.program.log_prefix.c_str());
+        report("dropped a page message that is not text");
         return;
     }
     const GCharPtr text(jsc_value_to_string(value));
-    hand_over(state, text.get(), run_in_view(state.view_ref));
+    if (auto page = page_in_view(state, run_in_view(state.view_ref))) {
+        receive_page_message(state.app, text.get(), std::move(*page));
+    }
 }
 
-bool is_page_address(const ViewState& state, const char* uri) {
-    if (uri == nullptr) {
-        return false;
+NavigationRequest::Kind navigation_kind(WebKitPolicyDecisionType type) {
+    switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
+        return NavigationRequest::Kind::Navigation;
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+        return NavigationRequest::Kind::NewWindow;
+    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE:
+    default:
+        return NavigationRequest::Kind::Response;
     }
-    const std::string origin = origin_of(uri);
-    return std::find(state.page_origins.begin(), state.page_origins.end(), origin) !=
-           state.page_origins.end();
 }
 
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                           WebKitPolicyDecisionType type, gpointer data) {
     const auto& state = *static_cast<const ViewState*>(data);
-    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
-        return FALSE;
-    }
-    auto* navigation_decision = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
-    WebKitNavigationAction* action =
-        webkit_navigation_policy_decision_get_navigation_action(navigation_decision);
-    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && is_page_address(state, uri)) {
-        webkit_policy_decision_use(decision);
-        return TRUE;
-    }
-    const bool user_followed_link =
-        type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION ||
-        webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
-    // A link the user followed out of the page goes to the program's link opener as a call
-    // message of its own, through the same admission as the page's calls; its answer goes
-    // nowhere. Nothing else ever leaves the page's origins.
-    const auto& opening = state.program.link_opening;
-    if (uri != nullptr && opening && user_followed_link &&
-        webkit_navigation_action_is_user_gesture(action)) {
-        if (const auto message = followed_link_message(*opening, uri, state.invoke_key)) {
-            hand_over(state, *message, {});
+    NavigationRequest request;
+    request.kind = navigation_kind(type);
+    if (request.kind != NavigationRequest::Kind::Response) {
+        WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+            WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+        request.address = uri != nullptr ? uri : "";
+        request.link_clicked = webkit_navigation_action_get_navigation_type(action) ==
+                               WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+        request.user_gesture = webkit_navigation_action_is_user_gesture(action) != FALSE;
+        if (auto page = page_in_view(state, {})) {
+            request.page = std::move(*page);
+        } else {
+            // The view is going: nothing leaves it any more.
+            webkit_policy_decision_ignore(decision);
+            return TRUE;
         }
     }
-    webkit_policy_decision_ignore(decision);
-    return TRUE;
+    switch (decide_navigation(state.app, std::move(request))) {
+    case NavigationVerdict::EngineDefault:
+        return FALSE;
+    case NavigationVerdict::Allow:
+        webkit_policy_decision_use(decision);
+        return TRUE;
+    case NavigationVerdict::Refuse:
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+    return FALSE;
 }
 
 gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
@@ -165,37 +147,32 @@ WebKitSettings* page_settings() {
 
 } // namespace
 
-long live_reply_routes() {
-    return reply_routes_alive;
-}
-
-WebKitWebView* create_web_view(WebKitWebContext* context, const WebViewOptions& options) {
+WebKitWebView* create_web_view(backend::Native& native,
+                               const backend::ViewDescription& description) {
     GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
     add_script(content.get(), message_channel_script);
-    for (const auto& script : options.page_scripts) {
+    for (const auto& script : description.page_scripts) {
         add_script(content.get(), script);
     }
     webkit_user_content_manager_register_script_message_handler(content.get(), "ipc");
 
     GObjectPtr<WebKitSettings> settings(page_settings());
-    auto* view = WEBKIT_WEB_VIEW(
-        g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
-                     content.get(), "settings", settings.get(), "is-controlled-by-automation",
-                     options.controlled_by_automation ? TRUE : FALSE, nullptr));
+    const gboolean automated = backend::modes::views_controlled_by_automation() ? TRUE : FALSE;
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
+                                              native.web_context.get(), "user-content-manager",
+                                              content.get(), "settings", settings.get(),
+                                              "is-controlled-by-automation", automated, nullptr));
 
     // The view shows this until the page has drawn, so no white flashes in before its first
     // frame when the page's own first colour is dark.
-    const auto& colour = options.window.background_color ? options.window.background_color
-                                                         : options.program.first_page_colour;
     GdkRGBA background;
-    if (colour && gdk_rgba_parse(&background, colour->c_str())) {
+    if (description.first_colour &&
+        gdk_rgba_parse(&background, description.first_colour->c_str())) {
         webkit_web_view_set_background_color(view, &background);
     }
 
-    auto view_ref = std::make_shared<GWeakPtr<WebKitWebView>>(view);
-    auto* state = new ViewState{options.program,      options.page_origins, options.window.label,
-                                options.window.label, options.dispatcher,   options.invoke_key,
-                                std::move(view_ref)};
+    auto* state = new ViewState{native.app, description.window->label,
+                                std::make_shared<GWeakPtr<WebKitWebView>>(view)};
     g_object_set_data_full(G_OBJECT(view), "page-view-state", state,
                            [](gpointer data) { delete static_cast<ViewState*>(data); });
 

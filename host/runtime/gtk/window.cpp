@@ -1,6 +1,5 @@
 #include "window.hpp"
 
-#include "build_mode.hpp"
 #include "glib_ptr.hpp"
 
 #include <vector>
@@ -60,10 +59,6 @@ GtkApplicationWindow* create_window(GtkApplication* application, const WindowSet
     gtk_widget_set_size_request(GTK_WIDGET(view), static_cast<int>(settings.size.width),
                                 static_cast<int>(settings.size.height));
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
-    // Closing the window is not a command the page is granted, so the shipped program leaves
-    // the page's close requests (window.close()) unanswered; only the automation build, which
-    // WebDriver needs to close windows, answers them.
-    answer_close_requests(view);
     return window;
 }
 

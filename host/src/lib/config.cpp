@@ -1,6 +1,5 @@
 #include "lib/config.hpp"
 
-#include "lib/fatal.hpp"
 #include "shell/open_address.hpp"
 
 namespace app_lib {

@@ -8,6 +8,8 @@
 namespace app_lib {
 
 inline constexpr const char* product_name = "tavroOVAMI";
+// The exit status of a failed start or a fatal error.
+inline constexpr int fatal_exit_status = 101;
 // From package.json, through the build.
 inline constexpr const char* version_text = APP_VERSION;
 

@@ -1,12 +1,10 @@
 #include "lib/context.hpp"
 
 #include "lib/config.hpp"
-#include "lib/fatal.hpp"
 #include "lib/permission_catalogue.hpp"
 #include "lib/window_icon.hpp"
+#include "runtime/report.hpp"
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <pthread.h>
@@ -57,7 +55,9 @@ void* build_on_thread(void* argument) {
     if (context) {
         job.context = std::move(context.value());
     } else {
-        report_fatal(context_thread_name, context.error().message);
+        // Reported here, on its own thread; the main thread then ends the start.
+        runtime::report(std::string("fatal error on thread '") + context_thread_name +
+                        "': " + context.error().message);
     }
     return nullptr;
 }
@@ -75,17 +75,14 @@ runtime::AppContext build_context_on_thread(const ContextBuilder& builder,
     int status = pthread_create(&thread, &attributes, build_on_thread, &job);
     pthread_attr_destroy(&attributes);
     if (status != 0) {
-        fail("main",
-             std::string("unable to create thread with 8MiB stack: ") + std::strerror(status));
+        runtime::fail_start("main", std::string("unable to create thread with 8MiB stack: ") +
+                                        std::strerror(status));
     }
     pthread_join(thread, nullptr);
 
     if (!job.context) {
-        std::fputs("tavroOVAMI: creating the generated application context failed with a fatal "
-                   "error\n",
-                   stderr);
-        std::fflush(stderr);
-        std::_Exit(fatal_exit_status);
+        runtime::report("creating the generated application context failed with a fatal error");
+        runtime::end_failed_start();
     }
     return std::move(*job.context);
 }

@@ -1,13 +1,14 @@
 #pragma once
 
 // A small application for the core's tests: one service, one window, a grant table of its own.
+#include "runtime/backend/page_call.hpp"
 #include "runtime/call_args.hpp"
 #include "runtime/context.hpp"
-#include "runtime/page_call.hpp"
 #include "runtime/program.hpp"
 #include "runtime/service.hpp"
 #include "runtime/url.hpp"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -18,10 +19,14 @@
 namespace runtime {
 
 // A service with one command answered at once ("echo") and one answered from a worker thread
-// ("later"); both answer with their `text` argument.
+// ("later"); both answer with their `text` argument. `handled()` counts the calls it took, so a
+// test can tell a call that was handled and answered into nothing from one that never arrived.
 class NotesService final : public Service {
   public:
     explicit NotesService(bool setup_fails = false) : setup_fails_(setup_fails) {}
+
+    // Shared, so that it can be read after the service has moved into the application.
+    [[nodiscard]] std::shared_ptr<std::atomic<int>> handled() const { return handled_; }
 
     std::string_view name() const override { return "notes"; }
     Result<void> setup(const ServiceContext& context) override {
@@ -36,6 +41,7 @@ class NotesService final : public Service {
         if (command != "echo" && command != "later") {
             return false;
         }
+        ++*handled_;
         auto text = required_string_arg(call, "text", command);
         if (!text) {
             call.reply(CallAnswer::failure(text.error().message));
@@ -52,6 +58,7 @@ class NotesService final : public Service {
   private:
     bool setup_fails_;
     WorkerPool* workers_ = nullptr;
+    std::shared_ptr<std::atomic<int>> handled_ = std::make_shared<std::atomic<int>>(0);
 };
 
 inline GrantEntry local_main() {

@@ -2,10 +2,10 @@
 // fake backend in place of GTK: what a second backend may count on without writing any of it.
 #include "fake_backend.hpp"
 #include "notes_app.hpp"
+#include "runtime/backend/call_message.hpp"
+#include "runtime/backend/page_call.hpp"
 #include "runtime/builder.hpp"
 #include "runtime/call_args.hpp"
-#include "runtime/call_message.hpp"
-#include "runtime/page_call.hpp"
 #include "runtime/script_json.hpp"
 
 #include <gtest/gtest.h>
@@ -23,7 +23,9 @@ class PageCallFlow : public ::testing::Test {
   protected:
     void SetUp() override {
         AppBuilder builder;
-        builder.add_service(std::make_unique<NotesService>());
+        auto notes = std::make_unique<NotesService>();
+        handled_ = notes->handled();
+        builder.add_service(std::move(notes));
         builder.program(notes_program());
         ASSERT_TRUE(std::move(builder).run(notes_context()));
         app_ = fake_backend::take_application();
@@ -53,6 +55,7 @@ class PageCallFlow : public ::testing::Test {
     // Declared first, so it outlives the application's workers, which may still answer into it.
     PageScripts scripts_;
     std::unique_ptr<Application> app_;
+    std::shared_ptr<std::atomic<int>> handled_;
 };
 
 TEST_F(PageCallFlow, TheBackendReceivesAFinishedDescription) {
@@ -161,10 +164,12 @@ TEST_F(PageCallFlow, SendsAFollowedLinkToTheLinkOpener) {
               std::vector<std::string>{
                   R"(window.__HOST_INTERNALS__.runCallback(0, "https://example.com/?a=\"b\"");)"});
 
-    // Without a script runner the answer goes nowhere.
+    // Without a script runner the call is still handled, and its answer goes nowhere.
+    ASSERT_EQ(*handled_, 1);
     auto call = page_call(*link, {"apphost://localhost/", "main", "main", {}});
     ASSERT_TRUE(call);
     app_->dispatcher->dispatch(std::move(call).value());
+    EXPECT_EQ(*handled_, 2);
     EXPECT_EQ(scripts_.wait_for(1).size(), 1u);
 }
 

@@ -2,7 +2,7 @@
 
 #include "glib_ptr.hpp"
 #include "main_thread.hpp"
-#include "web_view.hpp"
+#include "runtime/backend/page_messages.hpp"
 
 #include <malloc.h>
 #include <nlohmann/json.hpp>

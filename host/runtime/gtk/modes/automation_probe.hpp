@@ -1,6 +1,6 @@
 #pragma once
 
-#include "runtime/thread_pool.hpp"
+#include "runtime/backend/thread_pool.hpp"
 
 #include <webkit2/webkit2.h>
 

@@ -1,8 +1,8 @@
-#include "build_mode.hpp"
+#include "native.hpp"
 
 #include <cstdio>
 
-namespace runtime::gtk {
+namespace runtime::backend::modes {
 
 namespace {
 
@@ -25,11 +25,13 @@ void on_bench_ready(WebKitUserContentManager* content, WebKitJavascriptResult*,
 
 } // namespace
 
-void watch_first_frame(GtkApplication* application, WebKitWebView* view) {
-    WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
+void watch_first_frame(Native& native, std::size_t view_index) {
+    GtkApplication* application = native.gtk_application.get();
+    WebKitUserContentManager* content =
+        webkit_web_view_get_user_content_manager(native.views.at(view_index));
     webkit_user_content_manager_register_script_message_handler(content, "benchReady");
     g_signal_connect(content, "script-message-received::benchReady", G_CALLBACK(on_bench_ready),
                      application);
 }
 
-} // namespace runtime::gtk
+} // namespace runtime::backend::modes

@@ -1,17 +1,19 @@
-#include "build_mode.hpp"
+#include "runtime/backend/backend.hpp"
 
-namespace runtime::gtk {
+namespace runtime::backend::modes {
 
 // Builds that are not made for end-to-end tests cannot be driven remotely.
-void allow_automation(WebKitWebContext*, const PackageFacts&, std::function<WebKitWebView*()>) {}
-
-void probe_host_state(WebKitWebView*, ThreadPool&) {}
-
 bool views_controlled_by_automation() {
     return false;
 }
 
-// Closing the window is not the page's to ask for.
-void answer_close_requests(WebKitWebView*) {}
+void allow_automation(Native&, const Application&) {}
 
-} // namespace runtime::gtk
+void probe_host_state(Native&, std::size_t) {}
+
+// Closing the window is not a command the page is granted, so the page's close requests
+// (window.close()) stay unanswered; only the automation build, which WebDriver needs to close
+// windows, answers them.
+void answer_close_requests(Native&, std::size_t) {}
+
+} // namespace runtime::backend::modes

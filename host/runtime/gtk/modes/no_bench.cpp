@@ -1,8 +1,8 @@
-#include "build_mode.hpp"
+#include "runtime/backend/backend.hpp"
 
-namespace runtime::gtk {
+namespace runtime::backend::modes {
 
 // Only the bench build reports its first frame and ends by itself.
-void watch_first_frame(GtkApplication*, WebKitWebView*) {}
+void watch_first_frame(Native&, std::size_t) {}
 
-} // namespace runtime::gtk
+} // namespace runtime::backend::modes

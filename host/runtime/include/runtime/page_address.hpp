@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace runtime {
 
@@ -17,5 +18,10 @@ inline constexpr std::string_view page_base_address = "apphost://localhost";
 
 // scheme "://" host [":" port] of an address; "null" without a host or for data: addresses.
 [[nodiscard]] std::string origin_of(std::string_view address);
+
+// Whether `address` has the origin of one of `page_origins`, the pages that count as the
+// application's own. An address without an origin ("null") is never one of them.
+[[nodiscard]] bool is_page_address(std::string_view address,
+                                   const std::vector<std::string>& page_origins);
 
 } // namespace runtime

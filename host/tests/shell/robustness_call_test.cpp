@@ -1,12 +1,12 @@
 // What a hostile or broken page can post on the call channel: messages nested far deeper than
 // any call needs, arguments of many megabytes, and thousands of calls in a row. None of it may
 // crash the host, reach a program, or leave anything behind once a call is answered.
-#include "fixtures/shell_recording_program.hpp"
 #include "lib/permission_catalogue.hpp"
-#include "runtime/call_message.hpp"
+#include "recording_program.hpp"
+#include "runtime/backend/call_message.hpp"
+#include "runtime/backend/thread_pool.hpp"
 #include "runtime/dispatch.hpp"
 #include "runtime/service.hpp"
-#include "runtime/thread_pool.hpp"
 #include "shell/shell_service.hpp"
 
 #include <cstddef>

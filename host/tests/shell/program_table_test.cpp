@@ -1,4 +1,4 @@
-#include "fixtures/shell_recording_program.hpp"
+#include "recording_program.hpp"
 #include "shell/open_command.hpp"
 #include "shell/program_table.hpp"
 

@@ -3,8 +3,8 @@
 //   bridge_script_tool parse MESSAGE_TEXT                              → the call as JSON
 //   bridge_script_tool reply MESSAGE_TEXT ok|error ANSWER_JSON         → the reply script
 
-#include "runtime/call_message.hpp"
-#include "runtime/page_scripts.hpp"
+#include "runtime/backend/call_message.hpp"
+#include "runtime/backend/page_scripts.hpp"
 
 #include <iostream>
 #include <string_view>

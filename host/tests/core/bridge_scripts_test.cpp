@@ -1,4 +1,4 @@
-#include "runtime/page_scripts.hpp"
+#include "runtime/backend/page_scripts.hpp"
 #include "runtime/script_json.hpp"
 
 #include <gtest/gtest.h>

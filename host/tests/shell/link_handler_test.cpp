@@ -1,4 +1,4 @@
-#include "fixtures/shell_recording_program.hpp"
+#include "recording_program.hpp"
 #include "shell/shell_service.hpp"
 
 #include <array>
@@ -29,10 +29,10 @@ std::optional<std::string> run_in_page(const std::string& script, const json& ca
     shell_fixture::TempFolder folder;
     std::ofstream(folder.path() / "script.js") << script;
     std::ofstream(folder.path() / "cases.json") << cases.dump();
-    const std::string command =
-        "node '" + (root / "host/tests/fixtures/shell_link_handler_page.mjs").string() + "' '" +
-        root.string() + "' '" + (folder.path() / "script.js").string() + "' '" +
-        (folder.path() / "cases.json").string() + "'";
+    const std::string command = "node '" +
+                                (root / "host/tests/shell/link_handler_page.mjs").string() + "' '" +
+                                root.string() + "' '" + (folder.path() / "script.js").string() +
+                                "' '" + (folder.path() / "cases.json").string() + "'";
     FILE* output = ::popen(command.c_str(), "r");
     if (output == nullptr) {
         return std::nullopt;

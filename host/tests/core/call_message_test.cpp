@@ -1,4 +1,4 @@
-#include "runtime/call_message.hpp"
+#include "runtime/backend/call_message.hpp"
 
 #include <gtest/gtest.h>
 #include <string_view>

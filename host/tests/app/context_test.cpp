@@ -1,7 +1,9 @@
+#include "lib/config.hpp"
 #include "lib/context.hpp"
 #include "lib/page_assets.hpp"
 #include "lib/run.hpp"
 #include "lib/window_icon.hpp"
+#include "runtime/report.hpp"
 
 #include <cstring>
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -54,10 +56,16 @@ TEST(BuildContextOnThreadDeathTest, AFailedBuildEndsTheProcessWithStatus101) {
         [](std::unique_ptr<runtime::AssetTable>) -> runtime::Result<runtime::AppContext> {
         return runtime::Error{"a compiled-in value failed to parse"};
     };
-    EXPECT_EXIT((void)app_lib::build_context_on_thread(failing, shipped_assets()),
-                testing::ExitedWithCode(101),
-                "fatal error on thread 'gen-app-context': a compiled-in value failed to parse"
-                "(.|\n)*creating the generated application context failed");
+    // As at start: the program's settings for reports first, then the context.
+    EXPECT_EXIT(
+        {
+            runtime::use_for_reports(app_lib::build_program_settings());
+            (void)app_lib::build_context_on_thread(failing, shipped_assets());
+        },
+        testing::ExitedWithCode(101),
+        "^tavroOVAMI: fatal error on thread 'gen-app-context': a compiled-in value failed to "
+        "parse\ntavroOVAMI: creating the generated application context failed with a fatal "
+        "error\n$");
 }
 
 TEST(DefaultWindowIcon, HoldsTheDecodedPixelsOfTheSmallIcon) {

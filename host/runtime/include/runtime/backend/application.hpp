@@ -1,5 +1,6 @@
 #pragma once
 
+#include "runtime/backend/thread_pool.hpp"
 #include "runtime/builder.hpp"
 #include "runtime/context.hpp"
 #include "runtime/dispatch.hpp"
@@ -7,7 +8,6 @@
 #include "runtime/program.hpp"
 #include "runtime/result.hpp"
 #include "runtime/service.hpp"
-#include "runtime/thread_pool.hpp"
 
 #include <memory>
 #include <string>

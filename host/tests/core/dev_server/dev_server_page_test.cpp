@@ -1,8 +1,8 @@
 // The core as the development-server build has it: the page comes from the server, whose
 // origin counts as the page's own. The same flow is refused in every other build
 // (tests/core/page_call_flow_test.cpp).
-#include "../core/fake_backend.hpp"
-#include "../core/notes_app.hpp"
+#include "fake_backend.hpp"
+#include "notes_app.hpp"
 #include "runtime/builder.hpp"
 
 #include <gtest/gtest.h>

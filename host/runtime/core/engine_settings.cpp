@@ -1,0 +1,74 @@
+#include "runtime/backend/engine_settings.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace runtime {
+
+namespace {
+
+// mkdir -p with every folder it makes private to the user, as the engine's own folders are.
+Result<void> make_folder(const char* what, const std::string& folder) {
+    const auto failed = [&](int error) {
+        return Error{std::string("cannot create the ") + what + " folder " + folder + ": " +
+                         std::strerror(error),
+                     ErrorCode::SystemError};
+    };
+    for (std::size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
+        const std::string part = folder.substr(0, end);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+            return failed(errno);
+        }
+        if (end == std::string::npos) {
+            break;
+        }
+    }
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) != 0) {
+        return failed(errno);
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        return failed(ENOTDIR);
+    }
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        return failed(errno);
+    }
+    return {};
+}
+
+std::string joined(const std::string& base, std::string_view name) {
+    std::string path = base;
+    if (path.empty() || path.back() != '/') {
+        path.push_back('/');
+    }
+    return path.append(name);
+}
+
+} // namespace
+
+Result<EngineFolders> make_engine_folders(const EngineFolders& user_folders,
+                                          std::string_view identifier) {
+    EngineFolders folders{joined(user_folders.data, identifier),
+                          joined(user_folders.cache, identifier)};
+    for (const auto& [what, folder] :
+         {std::pair{"data", &folders.data}, {"cache", &folders.cache}}) {
+        if (auto made = make_folder(what, *folder); !made) {
+            return made.error();
+        }
+    }
+    return folders;
+}
+
+std::string language_of_locale(std::string_view locale) {
+    std::string name(locale.substr(0, locale.find_first_of(".@")));
+    if (name == "C" || name == "POSIX") {
+        return {};
+    }
+    std::replace(name.begin(), name.end(), '_', '-');
+    return name;
+}
+
+} // namespace runtime

@@ -1,0 +1,121 @@
+#include "gtk_backend.hpp"
+
+#include "gtk_menu.hpp"
+#include "runtime/builder.hpp"
+#include "runtime/report.hpp"
+#include "web_context.hpp"
+#include "web_view.hpp"
+#include "window.hpp"
+
+#include <cstdlib>
+#include <utility>
+
+namespace runtime {
+
+namespace gtk {
+
+namespace {
+
+void on_activate(GtkApplication*, gpointer data) {
+    (*static_cast<std::function<void()>*>(data))();
+}
+
+} // namespace
+
+EngineFolders GtkBackend::user_folders() {
+    return {g_get_user_data_dir(), g_get_user_cache_dir()};
+}
+
+Result<void> GtkBackend::start_toolkit(const AppConfig& config) {
+    // GLib creates no application under an identifier it refuses. The build checks the setting;
+    // this keeps a context from elsewhere from ending in GLib's warnings with no window.
+    if (g_application_id_is_valid(config.identifier.c_str()) == FALSE) {
+        return Error{"the application identifier \"" + config.identifier +
+                         "\" is not one that GLib accepts",
+                     ErrorCode::InvalidConfiguration};
+    }
+    // Before GTK and WebKit read the environment; the sandbox check then runs meanwhile.
+    forget_gone_accessibility_bus();
+    native_.sandbox = SandboxCheck::start();
+
+    // Docks and task switchers match the window to its desktop entry by these names, which the
+    // display connection takes over when it opens.
+    g_set_prgname(config.identifier.c_str());
+    g_set_application_name(config.product_name.c_str());
+    if (gtk_init_check(nullptr, nullptr) == FALSE) {
+        return Error{"cannot open a display: no window system is available",
+                     ErrorCode::Unavailable};
+    }
+    gdk_set_program_class(config.identifier.c_str());
+    // Each start opens its own window: no single-instance guard.
+    native_.gtk_application = GObjectPtr<GtkApplication>(
+        gtk_application_new(config.identifier.c_str(), G_APPLICATION_NON_UNIQUE));
+    if (!native_.gtk_application) {
+        return Error{"cannot create the application \"" + config.identifier + "\"",
+                     ErrorCode::Unavailable};
+    }
+    return {};
+}
+
+Result<void> GtkBackend::start_engine(const EngineSettings& settings) {
+    native_.web_context = create_web_context(settings, native_.sandbox->usable());
+    backend::modes::allow_automation(native_, native_.app);
+    return {};
+}
+
+std::size_t GtkBackend::start_view(const backend::ViewDescription& view) {
+    WebKitWebView* web_view = create_web_view(native_, view);
+    const std::size_t index = native_.views.size();
+    native_.views.push_back(web_view);
+    backend::modes::probe_host_state(native_, index);
+    backend::modes::watch_first_frame(native_, index);
+    webkit_web_view_load_uri(web_view, view.start_address.c_str());
+    return index;
+}
+
+int GtkBackend::run_loop(std::function<void()> ready) {
+    auto* on_ready = new std::function<void()>(std::move(ready));
+    g_signal_connect_data(
+        native_.gtk_application.get(), "activate", G_CALLBACK(on_activate), on_ready,
+        [](gpointer data, GClosure*) { delete static_cast<std::function<void()>*>(data); },
+        static_cast<GConnectFlags>(0));
+    // The program reads no command-line argument of its own, so none is handed on.
+    return g_application_run(G_APPLICATION(native_.gtk_application.get()), 0, nullptr);
+}
+
+void GtkBackend::install_menu(const MenuBar& bar, const AboutOptions& about) {
+    install_menu_bar(native_.gtk_application.get(), bar, about);
+}
+
+void GtkBackend::open_window(std::size_t view_index, const WindowSettings& settings,
+                             const IconImage& icon, std::span<const IconImage> larger_icons) {
+    WebKitWebView* view = native_.views.at(view_index);
+    GtkApplicationWindow* window =
+        create_window(native_.gtk_application.get(), settings, icon, larger_icons, view);
+    backend::modes::answer_close_requests(native_, view_index);
+    install_window_actions(window, view);
+    if (settings.visible) {
+        gtk_widget_show_all(GTK_WIDGET(window));
+    }
+}
+
+} // namespace gtk
+
+Result<void> AppBuilder::run(AppContext context) && {
+    auto app = build_application(std::move(context), std::move(services_), std::move(setup_),
+                                 std::move(program_));
+    if (!app) {
+        return app.error();
+    }
+    // Lives until the process ends, like everything the event loop points into.
+    const Application& running = *app.value().release();
+    gtk::GtkBackend backend(running);
+    auto status = backend::run_application(backend, running);
+    if (!status) {
+        return status.error();
+    }
+    std::fflush(nullptr);
+    std::exit(status.value());
+}
+
+} // namespace runtime

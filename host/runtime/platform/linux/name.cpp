@@ -1,0 +1,9 @@
+#include "platform.hpp"
+
+namespace runtime::platform {
+
+std::string_view name() {
+    return "linux";
+}
+
+} // namespace runtime::platform

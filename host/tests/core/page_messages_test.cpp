@@ -1,0 +1,157 @@
+// What a backend hands the core from its web view: page messages, navigations and new-window
+// requests. Each backend only translates these, so the decisions are tested here, once.
+#include "fake_backend.hpp"
+#include "notes_app.hpp"
+#include "runtime/backend/page_messages.hpp"
+#include "runtime/page_address.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace runtime {
+namespace {
+
+using Kind = NavigationRequest::Kind;
+
+class PageMessages : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        AppBuilder builder;
+        auto notes = std::make_unique<NotesService>();
+        handled_ = notes->handled();
+        builder.add_service(std::move(notes));
+        builder.program(notes_program());
+        ASSERT_TRUE(std::move(builder).run(notes_context()));
+        app_ = fake_backend::take_application();
+        ASSERT_NE(app_, nullptr);
+    }
+
+    PageContext page() {
+        return {"apphost://localhost/index.html", "main", "main", scripts_.runner()};
+    }
+
+    std::string echo(std::string text) {
+        return nlohmann::json{{"cmd", "plugin:notes|echo"},
+                              {"callback", 7},
+                              {"error", 8},
+                              {"payload", {{"text", std::move(text)}}},
+                              {"__invokeKey", app_->invoke_key}}
+            .dump();
+    }
+
+    PageScripts scripts_;
+    std::unique_ptr<Application> app_;
+    std::shared_ptr<std::atomic<int>> handled_;
+};
+
+TEST_F(PageMessages, AMessageIsAnsweredAndItsRouteLetGo) {
+    receive_page_message(*app_, echo("hi"), page());
+    EXPECT_EQ(*handled_, 1);
+    EXPECT_EQ(scripts_.wait_for(1).size(), 1u);
+    EXPECT_NE(scripts_.wait_for(1).front().find("\"hi\""), std::string::npos);
+    EXPECT_EQ(live_reply_routes(), 0);
+}
+
+TEST_F(PageMessages, ARouteCountsAsLiveUntilTheLaterAnswerLetsItGo) {
+    // Held by a call the page has not had its answer to yet, the route counts; the worker's
+    // answer lets it go.
+    std::atomic<bool> release = false;
+    const PageContext held{"apphost://localhost/index.html", "main", "main",
+                           [&, runner = scripts_.runner()](std::string script) {
+                               while (!release) {
+                                   std::this_thread::yield();
+                               }
+                               runner(std::move(script));
+                           }};
+    auto later = nlohmann::json::parse(echo("soon"));
+    later["cmd"] = "plugin:notes|later";
+    receive_page_message(*app_, later.dump(), held);
+    EXPECT_GE(live_reply_routes(), 1);
+    release = true;
+    EXPECT_EQ(scripts_.wait_for(1).size(), 1u);
+    app_->workers.reset(); // joins the worker, which lets its copy of the route go
+    EXPECT_EQ(live_reply_routes(), 0);
+}
+
+TEST_F(PageMessages, AMalformedMessageIsDroppedUnhandled) {
+    for (const std::string message : {"", "not json", "[]", R"({"cmd": 1})"}) {
+        receive_page_message(*app_, message, page());
+    }
+    EXPECT_EQ(*handled_, 0);
+    EXPECT_TRUE(scripts_.wait_for(0).empty());
+    EXPECT_EQ(live_reply_routes(), 0);
+}
+
+struct NavigationCase {
+    const char* name;
+    NavigationRequest::Kind kind;
+    const char* address;
+    bool link_clicked;
+    bool user_gesture;
+    NavigationVerdict verdict;
+    bool opens_link;
+};
+
+TEST_F(PageMessages, DecidesEveryNavigation) {
+    const std::vector<NavigationCase> cases = {
+        {"own page", Kind::Navigation, "apphost://localhost/index.html", false, false,
+         NavigationVerdict::Allow, false},
+        {"own page followed as a link", Kind::Navigation, "apphost://localhost/other.html", true,
+         true, NavigationVerdict::Allow, false},
+        {"response", Kind::Response, "https://example.com/", false, false,
+         NavigationVerdict::EngineDefault, false},
+        {"other origin by script", Kind::Navigation, "https://example.com/", false, false,
+         NavigationVerdict::Refuse, false},
+        {"a look-alike origin", Kind::Navigation, "apphost://localhost.example.com/", false, false,
+         NavigationVerdict::Refuse, false},
+        {"data address", Kind::Navigation, "data:text/html,<p>hi", false, false,
+         NavigationVerdict::Refuse, false},
+        {"link the user followed", Kind::Navigation, "https://example.com/a", true, true,
+         NavigationVerdict::Refuse, true},
+        {"link clicked with no gesture", Kind::Navigation, "https://example.com/a", true, false,
+         NavigationVerdict::Refuse, false},
+        {"new window the user asked for", Kind::NewWindow, "https://example.com/b", false, true,
+         NavigationVerdict::Refuse, true},
+        {"new window a script asked for", Kind::NewWindow, "https://example.com/b", false, false,
+         NavigationVerdict::Refuse, false},
+        {"new window for the own page", Kind::NewWindow, "apphost://localhost/index.html", false,
+         true, NavigationVerdict::Refuse, false},
+        {"link to a scheme the opener does not take", Kind::Navigation, "ftp://example.com/", true,
+         true, NavigationVerdict::Refuse, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = *handled_;
+        NavigationRequest request{c.kind, c.address, c.link_clicked, c.user_gesture, page()};
+        EXPECT_EQ(decide_navigation(*app_, std::move(request)), c.verdict);
+        EXPECT_EQ(*handled_ - before, c.opens_link ? 1 : 0);
+    }
+    // A followed link's answer goes nowhere: the page never asked for it.
+    EXPECT_TRUE(scripts_.wait_for(0).empty());
+    EXPECT_EQ(live_reply_routes(), 0);
+}
+
+TEST(PageAddress, OwnPagesAreThoseOfTheApplicationsOrigins) {
+    const std::vector<std::string> origins = {"apphost://localhost", "http://localhost:5173"};
+    const std::vector<std::pair<const char*, bool>> cases = {
+        {"apphost://localhost", true},
+        {"apphost://localhost/index.html?x#y", true},
+        {"http://localhost:5173/src/main.tsx", true},
+        {"http://localhost:5174/", false},
+        {"http://localhost/", false},
+        {"https://localhost:5173/", false},
+        {"apphost://localhost.evil/", false},
+        {"about:blank", false},
+        {"", false},
+    };
+    for (const auto& [address, own] : cases) {
+        EXPECT_EQ(is_page_address(address, origins), own) << address;
+    }
+    EXPECT_FALSE(is_page_address("about:blank", {"null"}));
+}
+
+} // namespace
+} // namespace runtime
