@@ -14,7 +14,7 @@ XVFB = xvfb-run -a -s "-screen 0 1280x1024x24 -noreset"
 APP_VERSION = $(shell node -p "require('./package.json').version")
 PACKAGE_FILE = build/package/tavroovami_$(APP_VERSION)_amd64.deb
 
-.PHONY: all bootstrap page build run dev automation test test-unit test-page test-e2e test-install package \
+.PHONY: all bootstrap page build run dev automation test test-core test-unit test-page test-e2e test-install package \
         screenshot bench fuzz test-sanitize test-fuzz format clean e2e-program test-wayland test-wm \
         test-a11y test-hidpi test-package test-dev-server
 
@@ -49,6 +49,13 @@ automation: page
 test-unit: build
 	cmake --build build/release -j $(JOBS)
 	cd build/release && ctest --output-on-failure -j $(JOBS)
+
+# The window shell's core, the shell service and their tests in a tree that never asks for GTK:
+# a toolkit include creeping into the core fails this build.
+test-core: bootstrap
+	cmake -S . -B build/core -DCMAKE_BUILD_TYPE=Release $(CMAKE_SETTINGS) -DHOST_CORE_ONLY=ON
+	cmake --build build/core -j $(JOBS)
+	cd build/core && ctest --output-on-failure -j $(JOBS)
 
 test-page: bootstrap
 	npm run --silent typecheck
@@ -116,7 +123,7 @@ test-dev-server: page
 	cmake --build build/dev-automation -j $(JOBS) --target tavroOVAMI
 	$(XVFB) npx vitest run --config e2e/dev_server/vitest.config.ts
 
-test: test-unit test-page test-e2e test-install test-sanitize test-fuzz test-wayland test-wm test-a11y test-hidpi test-package \
+test: test-core test-unit test-page test-e2e test-install test-sanitize test-fuzz test-wayland test-wm test-a11y test-hidpi test-package \
       test-dev-server
 
 package: page
