@@ -33,6 +33,7 @@ execute_process(
   ERROR_VARIABLE errors)
 if(NOT status EQUAL 0)
   file(REMOVE "${partial}")
-  message(FATAL_ERROR "merge_translations: msgfmt could not merge ${PO_DIR} into ${TEMPLATE}:\n${errors}")
+  message(FATAL_ERROR
+    "merge_translations: msgfmt could not merge ${PO_DIR} into ${TEMPLATE}:\n${errors}")
 endif()
 file(RENAME "${partial}" "${OUTPUT}")
