@@ -1,5 +1,6 @@
 #include "application.hpp"
 #include "build_mode.hpp"
+#include "engine_options.hpp"
 #include "glib_ptr.hpp"
 #include "gtk_menu.hpp"
 #include "sandbox.hpp"
@@ -112,6 +113,7 @@ Result<void> run_application(std::unique_ptr<Application> app) {
     }
     // Before GTK and WebKit read the environment; the sandbox check then runs meanwhile.
     gtk::forget_gone_accessibility_bus(program.log_prefix);
+    gtk::set_engine_options();
     auto sandbox = gtk::SandboxCheck::start();
 
     // Docks and task switchers match the window to its desktop entry by these names, which the
