@@ -50,9 +50,12 @@ test-unit: build
 	cmake --build build/release -j $(JOBS)
 	cd build/release && ctest --output-on-failure -j $(JOBS)
 
+# With the bench runner's own tests, which also hold the bench's bare view to the program's
+# engine settings.
 test-page: bootstrap
 	npm run --silent typecheck
 	npm run --silent test:page
+	npx vitest run --config bench/vitest.config.ts
 
 # The end-to-end tests read what the program opens from the recording opener's log.
 # The shipped build is tested from outside; a GTK module runs scripts in its page.
