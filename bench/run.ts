@@ -468,8 +468,8 @@ async function main(): Promise<void> {
     line('  idle threads of the calculator', threads(calculator));
     line('  idle threads of the page view', threads(pageView));
     line('  idle threads of the empty page', threads(baseline));
-    line('  idle threads of the empty page with the JIT', threads(jitBaseline));
-    line("  idle threads with WebKitGTK's defaults", threads(engineDefaults));
+    line('  idle threads, empty page with the JIT', threads(jitBaseline));
+    line("  idle threads, WebKitGTK's defaults", threads(engineDefaults));
   }
   if (breakdown.value) {
     const { page, empty, emptyFirstFrame, variants, resolvedFamily } = breakdown.value;
