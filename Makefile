@@ -57,9 +57,12 @@ test-core: bootstrap
 	cmake --build build/core -j $(JOBS)
 	cd build/core && ctest --output-on-failure -j $(JOBS)
 
+# With the bench runner's own tests, which also hold the bench's bare view to the program's
+# engine settings.
 test-page: bootstrap
 	npm run --silent typecheck
 	npm run --silent test:page
+	npx vitest run --config bench/vitest.config.ts
 
 # The end-to-end tests read what the program opens from the recording opener's log.
 # The shipped build is tested from outside; a GTK module runs scripts in its page.

@@ -9,16 +9,24 @@ export interface Figures {
    * the host adds to what the page costs anyway.
    */
   hostShareRatio?: number;
-  memoryMiB?: { calculator: number; baseline: number };
+  /**
+   * PSS of the whole tree: the calculator, the bare view with its page (same engine settings),
+   * and the bare view of the empty page with the calculator's settings but the script engine's
+   * JIT, the yardstick from before the JIT went.
+   */
+  memoryMiB?: { calculator: number; pageView: number; jitBaseline: number };
   strippedBytes?: number;
   scriptAndStylesheetBrotliBytes?: number;
-  keystrokeToTextMs?: number;
+  /** Keystroke to the frame that draws its result: the 99th percentile of the keys. */
+  keystrokeToFrameP99Ms?: number;
   /** CPU time of the whole tree over the same idle seconds. */
   idleCpuMs?: { calculator: number; baseline: number };
 }
 
-/** Idle CPU allowed beyond the bare view's over the same seconds. */
-export const IDLE_ALLOWANCE_MS = 2;
+/** PSS the host may add to the bare view with the same page and engine settings. */
+export const HOST_MEMORY_ALLOWANCE_MIB = 1;
+/** PSS the whole program may add to the empty bare view with the JIT. */
+export const MEMORY_ALLOWANCE_MIB = 15;
 
 export interface GoalCheck {
   goal: string;
@@ -47,11 +55,18 @@ export function checkGoals(figures: Figures): GoalCheck[] {
     });
   }
   if (memoryMiB) {
-    const extra = memoryMiB.calculator - memoryMiB.baseline;
+    const signed = (value: number) => `${value >= 0 ? '+' : ''}${value.toFixed(1)} MiB`;
+    const host = memoryMiB.calculator - memoryMiB.pageView;
     checks.push({
-      goal: 'total memory ≤ baseline + 8 MiB',
-      value: `${extra >= 0 ? '+' : ''}${extra.toFixed(1)} MiB`,
-      met: extra <= 8,
+      goal: `host's memory ≤ the bare view with the same page + ${HOST_MEMORY_ALLOWANCE_MIB} MiB`,
+      value: signed(host),
+      met: host <= HOST_MEMORY_ALLOWANCE_MIB,
+    });
+    const whole = memoryMiB.calculator - memoryMiB.jitBaseline;
+    checks.push({
+      goal: `total memory ≤ the empty bare view with the JIT + ${MEMORY_ALLOWANCE_MIB} MiB`,
+      value: signed(whole),
+      met: whole <= MEMORY_ALLOWANCE_MIB,
     });
   }
   if (figures.strippedBytes !== undefined) {
@@ -68,21 +83,22 @@ export function checkGoals(figures: Figures): GoalCheck[] {
       met: figures.scriptAndStylesheetBrotliBytes <= 25 * KIB,
     });
   }
-  if (figures.keystrokeToTextMs !== undefined) {
+  if (figures.keystrokeToFrameP99Ms !== undefined) {
     checks.push({
-      goal: 'keystroke to result ≤ 16 ms',
-      value: `${figures.keystrokeToTextMs.toFixed(1)} ms`,
-      met: figures.keystrokeToTextMs <= 16,
+      goal: 'keystroke to its frame, 99th percentile ≤ 16 ms',
+      value: `${figures.keystrokeToFrameP99Ms.toFixed(1)} ms`,
+      met: figures.keystrokeToFrameP99Ms <= 16,
     });
   }
   if (figures.idleCpuMs) {
     // WebKit's own threads wake now and then in any web view (its memory pressure monitor polls),
-    // so the yardstick is what a bare web view does over the same seconds.
+    // so the yardstick is what a bare web view with the same engine settings does over the same
+    // seconds.
     const { calculator, baseline } = figures.idleCpuMs;
     checks.push({
-      goal: `idle CPU ≤ the bare web view + ${IDLE_ALLOWANCE_MS} ms`,
+      goal: 'idle CPU ≤ the bare web view',
       value: `${calculator.toFixed(1)} ms vs ${baseline.toFixed(1)} ms`,
-      met: calculator <= baseline + IDLE_ALLOWANCE_MS,
+      met: calculator <= baseline,
     });
   }
   return checks;

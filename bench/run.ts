@@ -1,12 +1,16 @@
 // `make bench`: the calculator's bench build against bare web view windows, under one X server.
 // Prints the figures and writes them to build/bench/results.json.
 //
-// Three yardsticks, each the same bare GTK window and web view with the calculator's web context
-// and view settings (bench/baseline): an empty page; the calculator's own built page; and a
-// plain page of the same texts and four inputs without stylesheet or script. The calculator over
-// the first is the goal; the calculator over the second is what the host adds; the second over
-// the first is what the page costs. A second series shows where the page's share goes: the bare
-// view with the page as built beside copies of it with one part taken away (bench/variants.ts).
+// Three yardsticks, each the same bare GTK window and web view with the calculator's engine
+// settings, its web context and view settings and its script engine's options (bench/baseline):
+// an empty page; the calculator's own built page; and a plain page of the same texts and four
+// inputs without stylesheet or script. The calculator over the first is the goal; the calculator
+// over the second is what the host adds; the second over the first is what the page costs.
+// Beside them, two bare views of the empty page with other engines: the calculator's settings
+// with the script engine's JIT (the yardstick before the JIT went), and WebKitGTK's defaults
+// (the engine a program that sets nothing gets). A second series shows where the page's share
+// goes: the bare view with the page as built beside copies of it with one part taken away
+// (bench/variants.ts).
 //
 //   vite-node bench/run.ts [-- --rounds N] [--breakdown-rounds N] [--keystrokes N]
 //
@@ -24,7 +28,15 @@ import { startOnce, type ReadingTimes, type StartRun } from './launch';
 import { summarizeRuns, type ProcessMemory, type ProgramRuns } from './summary';
 import { serveTimings, type ServeTiming } from './serve';
 import { pageFiles, strippedSize, totals, isScriptOrStylesheet, type PageFile } from './sizes';
-import { rotatingOrder, roundRatios, summarize, type Round, type Summary } from './stats';
+import {
+  rotatingOrder,
+  roundRatios,
+  summarize,
+  summarizeTail,
+  type Round,
+  type Summary,
+  type TailSummary,
+} from './stats';
 import { VARIANTS, writeVariant, type Variant } from './variants';
 
 const repository = fileURLToPath(new URL('..', import.meta.url));
@@ -33,13 +45,22 @@ const calculatorBinary = join(benchBuild, 'tavroOVAMI');
 const baselineBinary = join(benchBuild, 'bench_baseline');
 // The bench build's page (with its ready signal), which the bench executable carries packed.
 const benchPageFolder = join(benchBuild, 'dist');
-const PROGRAMS = ['calculator', 'baseline', 'pageView', 'plainPage'] as const;
+const PROGRAMS = [
+  'calculator',
+  'baseline',
+  'pageView',
+  'plainPage',
+  'jitBaseline',
+  'engineDefaults',
+] as const;
 type Program = (typeof PROGRAMS)[number];
 const DESCRIPTIONS: Record<Program, string> = {
   calculator: 'the calculator',
   baseline: 'bare view, empty page',
   pageView: "bare view, the calculator's page",
   plainPage: 'bare view, plain page',
+  jitBaseline: 'bare view, empty page, with the JIT',
+  engineDefaults: "bare view, empty page, WebKitGTK's defaults",
 };
 const serveBenchmark = join(benchBuild, 'bench/serve_page/serve_page_bench');
 const pageFolder = join(repository, 'dist');
@@ -96,6 +117,12 @@ const PAIRS: { over: Program; under: Program; what: string }[] = [
     what: "bare view with the page / empty page (page's share)",
   },
   { over: 'plainPage', under: 'baseline', what: 'plain page / empty page' },
+  { over: 'calculator', under: 'jitBaseline', what: 'calculator / empty page with the JIT' },
+  {
+    over: 'calculator',
+    under: 'engineDefaults',
+    what: "calculator / empty page, WebKitGTK's defaults",
+  },
 ];
 
 interface PairRatios {
@@ -186,7 +213,10 @@ function ratio(rounds: Round[], over: string, under: string): Summary {
   return summarize(values);
 }
 
-/** The bare view's command for a page (none: the empty page), sandboxed like the calculator. */
+/**
+ * The bare view's command for a page (none: the empty page), sandboxed like the calculator; with
+ * the calculator's engine settings unless `engine` names others ("--jit", "--engine-defaults").
+ */
 function bareView(sandboxed: boolean, ...page: string[]): string[] {
   return sandboxed ? [baselineBinary, '--sandbox', ...page] : [baselineBinary, ...page];
 }
@@ -203,6 +233,8 @@ async function measureStarts(roundCount: number): Promise<Starts> {
       baseline: bareView(sandboxed),
       pageView: bareView(sandboxed, '--page-folder', benchPageFolder),
       plainPage: bareView(sandboxed, '--plain'),
+      jitBaseline: bareView(sandboxed, '--jit'),
+      engineDefaults: bareView(sandboxed, '--engine-defaults'),
     };
     const series = await runSeries(commands, roundCount, dataRoot);
     return {
@@ -317,8 +349,8 @@ function pageSizes(files: PageFile[]) {
 function keystrokeFigures(samples: { key: number; text: number; frame: number }[]) {
   return {
     keystrokes: samples.length,
-    keyToTextMs: summarize(samples.map((sample) => sample.text - sample.key)),
-    keyToFrameMs: summarize(samples.map((sample) => sample.frame - sample.key)),
+    keyToTextMs: summarizeTail(samples.map((sample) => sample.text - sample.key)),
+    keyToFrameMs: summarizeTail(samples.map((sample) => sample.frame - sample.key)),
   };
 }
 
@@ -328,7 +360,8 @@ const line = (label: string, value: string) =>
 
 async function main(): Promise<void> {
   const rounds = option('rounds', 10);
-  const keystrokes = option('keystrokes', 30);
+  // The 99th percentile of fewer than 100 keys would be their maximum.
+  const keystrokes = option('keystrokes', 100);
   const breakdownRounds = option('breakdown-rounds', 5);
   for (const binary of [calculatorBinary, baselineBinary, serveBenchmark]) {
     if (!existsSync(binary)) throw new Error(`missing ${binary}: run make bench`);
@@ -354,14 +387,15 @@ async function main(): Promise<void> {
 
   const figures: Figures = {};
   if (starts.value) {
-    const { calculator, baseline } = starts.value.programs;
+    const { calculator, baseline, pageView, jitBaseline } = starts.value.programs;
     const pair = (over: Program, under: Program) =>
       starts.value!.ratios.find((ratio) => ratio.over === over && ratio.under === under)!;
     figures.firstFrameRatio = pair('calculator', 'baseline').firstFrame.median;
     figures.hostShareRatio = pair('calculator', 'pageView').firstFrame.median;
     figures.memoryMiB = {
       calculator: calculator.memoryMiB.median,
-      baseline: baseline.memoryMiB.median,
+      pageView: pageView.memoryMiB.median,
+      jitBaseline: jitBaseline.memoryMiB.median,
     };
     figures.idleCpuMs = {
       calculator: calculator.idleCpuMs.median,
@@ -370,7 +404,7 @@ async function main(): Promise<void> {
   }
   figures.strippedBytes = executable.value;
   figures.scriptAndStylesheetBrotliBytes = page.value?.scriptAndStylesheet.brotli;
-  figures.keystrokeToTextMs = keys.value?.keyToTextMs.median;
+  figures.keystrokeToFrameP99Ms = keys.value?.keyToFrameMs.p99;
   const goals = checkGoals(figures);
 
   const results = {
@@ -392,7 +426,7 @@ async function main(): Promise<void> {
   process.stdout.write('\nFigures (medians)\n');
   if (starts.value) {
     const { programs, ratios, sandboxed } = starts.value;
-    line('web processes of all four', sandboxed ? "in WebKit's sandbox" : 'without a sandbox');
+    line('web processes of all of them', sandboxed ? "in WebKit's sandbox" : 'without a sandbox');
     const idleSeconds = (READING_TIMES.idleTo - READING_TIMES.idleFrom) / 1000;
     process.stdout.write(
       `  ${''.padEnd(34)} first frame (CPU)    PSS (private dirty)   idle CPU over ${idleSeconds} s\n`,
@@ -412,17 +446,18 @@ async function main(): Promise<void> {
         `${fixed(summary.median, 2)} × (${fixed(summary.min, 2)} to ${fixed(summary.max, 2)})`;
       line(`  ${ratio.what}`, `${range(ratio.firstFrame)}; ${range(ratio.firstFrameCpu)}`);
     }
-    const { calculator, baseline, pageView } = programs;
+    const { calculator, baseline, pageView, jitBaseline, engineDefaults } = programs;
     process.stdout.write(
-      '  memory by process, PSS (private dirty) MiB: calculator / page view / empty\n',
+      '  memory by process, PSS (private dirty) MiB: calculator / page view / empty / ' +
+        "empty with the JIT / empty with WebKitGTK's defaults\n",
     );
     const describe = (use?: ProcessMemory) =>
       use ? `${fixed(use.memoryMiB)} (${fixed(use.privateMemoryMiB)})` : '-';
     for (const [name, mine] of Object.entries(calculator.byProcess)) {
-      line(
-        `    ${name}`,
-        `${describe(mine)} / ${describe(pageView.byProcess[name])} / ${describe(baseline.byProcess[name])}`,
+      const others = [pageView, baseline, jitBaseline, engineDefaults].map((runs) =>
+        describe(runs.byProcess[name]),
       );
+      line(`    ${name}`, [describe(mine), ...others].join(' / '));
     }
     line('  1 clock tick', `${tickMs} ms`);
     const threads = (runs: ProgramRuns) =>
@@ -433,6 +468,8 @@ async function main(): Promise<void> {
     line('  idle threads of the calculator', threads(calculator));
     line('  idle threads of the page view', threads(pageView));
     line('  idle threads of the empty page', threads(baseline));
+    line('  idle threads, empty page with the JIT', threads(jitBaseline));
+    line("  idle threads, WebKitGTK's defaults", threads(engineDefaults));
   }
   if (breakdown.value) {
     const { page, empty, emptyFirstFrame, variants, resolvedFamily } = breakdown.value;
@@ -482,15 +519,11 @@ async function main(): Promise<void> {
   }
   for (const timing of serve.value ?? []) line(timing.name, `${fixed(timing.microseconds)} µs`);
   if (keys.value) {
-    const { keyToTextMs, keyToFrameMs } = keys.value;
-    line(
-      'keystroke to result text',
-      `${fixed(keyToTextMs.median, 2)} ms (max ${fixed(keyToTextMs.max, 2)})`,
-    );
-    line(
-      'keystroke to the frame that draws it',
-      `${fixed(keyToFrameMs.median, 2)} ms (max ${fixed(keyToFrameMs.max, 2)})`,
-    );
+    const { keystrokes: count, keyToTextMs, keyToFrameMs } = keys.value;
+    const tail = (summary: TailSummary) =>
+      `${fixed(summary.median, 2)} / ${fixed(summary.p99, 2)} / ${fixed(summary.max, 2)} ms`;
+    line(`keystroke to result text (${count} keys)`, `median / 99th / max ${tail(keyToTextMs)}`);
+    line('keystroke to the frame that draws it', `median / 99th / max ${tail(keyToFrameMs)}`);
   }
   process.stdout.write('\nGoals\n');
   for (const goal of goals) line(`${goal.met ? 'met ' : 'MISS'} ${goal.goal}`, goal.value);

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { median, rotatingOrder, roundRatios, summarize } from './stats';
+import { median, percentile, rotatingOrder, roundRatios, summarize, summarizeTail } from './stats';
 
 describe('median', () => {
   it.each([
@@ -19,6 +19,36 @@ describe('median', () => {
 
   it('refuses an empty list', () => {
     expect(() => median([])).toThrow();
+  });
+});
+
+describe('percentile', () => {
+  const hundred = Array.from({ length: 100 }, (_, index) => 100 - index);
+  it.each([
+    ['the 99th of 1 to 100: the second largest', hundred, 99, 99],
+    ['the 100th: the largest', hundred, 100, 100],
+    ['the 50th of 1 to 100', hundred, 50, 50],
+    ['the 99th of fewer than 100: the largest', [3, 1, 2], 99, 3],
+    ['the 99th of 101: the second largest', [...hundred, 101], 99, 100],
+    ['one value', [7], 1, 7],
+  ])('%s', (_, values, p, expected) => {
+    expect(percentile(values, p)).toBe(expected);
+  });
+
+  it.each([
+    [[], 50, 'no values'],
+    [[1], 0, 'not a percentile'],
+    [[1], 101, 'not a percentile'],
+    [[1], Number.NaN, 'not a percentile'],
+  ])('refuses %j at %d', (values, p, message) => {
+    expect(() => percentile(values, p)).toThrow(message);
+  });
+});
+
+describe('summarizeTail', () => {
+  it('gives the median, the 99th percentile, the maximum and the count', () => {
+    const values = [...Array.from({ length: 98 }, () => 2), 15, 40];
+    expect(summarizeTail(values)).toEqual({ median: 2, p99: 15, max: 40, count: 100 });
   });
 });
 

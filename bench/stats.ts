@@ -25,6 +25,35 @@ export function summarize(values: readonly number[]): Summary {
 }
 
 /**
+ * The `p`th percentile by nearest rank: the smallest value that at least `p` per cent of the
+ * values do not exceed. Always one of the values, so the 99th of 100 keystrokes is the
+ * second slowest, never a blend of two.
+ */
+export function percentile(values: readonly number[], p: number): number {
+  if (values.length === 0) throw new Error('percentile of no values');
+  if (!(p > 0 && p <= 100)) throw new Error(`not a percentile: ${p}`);
+  const sorted = [...values].sort((left, right) => left - right);
+  return sorted[Math.ceil((p / 100) * sorted.length) - 1]!;
+}
+
+/** How a series of short waits ends up: the usual one, the slow tail, the worst. */
+export interface TailSummary {
+  median: number;
+  p99: number;
+  max: number;
+  count: number;
+}
+
+export function summarizeTail(values: readonly number[]): TailSummary {
+  return {
+    median: median(values),
+    p99: percentile(values, 99),
+    max: Math.max(...values),
+    count: values.length,
+  };
+}
+
+/**
  * The order of the programs in each round, turned by one place every round: A B, B A, A B, ...
  * for two, so that no program always runs first on a freshly idle machine or always right after
  * the one that just warmed the caches.

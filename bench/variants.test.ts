@@ -9,13 +9,12 @@ import {
 
 const SCRIPT = '<script type="module" crossorigin src="/assets/index-a.js"></script>';
 const STYLESHEET = '<link rel="stylesheet" crossorigin href="/assets/index-b.css">';
-const page = (head: string, body = '<div id="root">written</div>') =>
+const page = (head: string, body = '<div id="root"></div>') =>
   `<html><head><script>start()</script>${head}</head><body>${body}</body></html>`;
 
 describe('variantDocument', () => {
   it.each<[Variant, string]>([
-    ['noScript', page(STYLESHEET, `<div id="root">written</div>${READY_SCRIPT}`)],
-    ['writtenScreenOnly', page('', `<div id="root">written</div>${READY_SCRIPT}`)],
+    ['noScript', page(STYLESHEET, `<div id="root"></div>${READY_SCRIPT}`)],
     ['noFilters', page(`${SCRIPT}${STYLESHEET}${NO_FILTERS_STYLE}`)],
     ['noShadows', page(`${SCRIPT}${STYLESHEET}${NO_SHADOWS_STYLE}`)],
     [
@@ -29,7 +28,6 @@ describe('variantDocument', () => {
   it.each<[string, string, Variant, string]>([
     ['no module script', page(STYLESHEET), 'noScript', 'expected one module script'],
     ['two module scripts', page(SCRIPT + SCRIPT), 'noScript', 'found 2'],
-    ['no stylesheet', page(SCRIPT), 'writtenScreenOnly', 'expected one stylesheet'],
     ['no body end', `<head>${SCRIPT}</head>`, 'noScript', 'no </body>'],
   ])('refuses a page with %s', (_, html, variant, message) => {
     expect(() => variantDocument(html, variant)).toThrow(message);

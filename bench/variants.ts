@@ -16,19 +16,18 @@ export const NO_FILTERS_STYLE =
 /** Turns off every box shadow: the card's large one, the result field's and the buttons'. */
 export const NO_SHADOWS_STYLE = '<style>*,::before,::after{box-shadow:none!important}</style>';
 
-export type Variant =
-  'noScript' | 'writtenScreenOnly' | 'noFilters' | 'noShadows' | 'resolvedFonts';
+// The entry document holds an empty root that the script draws into, so a copy without the
+// script draws no screen: it shows what the script and everything it draws cost together.
+export type Variant = 'noScript' | 'noFilters' | 'noShadows' | 'resolvedFonts';
 
 export const VARIANTS: Record<Variant, string> = {
-  noScript: 'the page without its script (the written screen stays)',
-  writtenScreenOnly: 'the written screen only: no script, no stylesheet',
+  noScript: 'the page without its script: the stylesheet over an empty root',
   noFilters: 'the page without its filters (no glow)',
   noShadows: 'the page without its box shadows',
   resolvedFonts: 'the page with its font list resolved to the font it ends on here',
 };
 
 const MODULE_SCRIPT = /<script type="module"[^>]*><\/script>\s*/g;
-const STYLESHEET = /<link rel="stylesheet"[^>]*>\s*/g;
 
 /** `html` without the one match of `pattern`; anything else means the page is not as expected. */
 function withoutOne(html: string, pattern: RegExp, what: string): string {
@@ -51,8 +50,6 @@ export function variantDocument(html: string, variant: Variant, resolvedFamily =
   switch (variant) {
     case 'noScript':
       return beforeClosing(withoutOne(html, MODULE_SCRIPT, 'module script'), 'body', READY_SCRIPT);
-    case 'writtenScreenOnly':
-      return withoutOne(variantDocument(html, 'noScript'), STYLESHEET, 'stylesheet');
     case 'noFilters':
       return beforeClosing(html, 'head', NO_FILTERS_STYLE);
     case 'noShadows':

@@ -31,6 +31,28 @@ describe('the recording opener', () => {
     expect(lines.map((line) => JSON.parse(line))).toEqual(launches);
   });
 
+  it("records the names in each launch's environment, and only the names", async () => {
+    folder = mkdtempSync(join(tmpdir(), 'tavro-opener-'));
+    const log = join(folder, 'opener.log');
+    const environments: Record<string, string>[] = [
+      { JSC_useJIT: 'false', SECRET_TOKEN: 'not-to-be-recorded' },
+      { WEBKIT_OPTION: '1' },
+    ];
+    for (const env of environments) {
+      await run(opener, ['https://ab'], {
+        env: { PATH: process.env.PATH, OPENER_LOG: log, ...env },
+      });
+    }
+    const record = readFileSync(`${log}.environment`, 'utf8');
+    expect(record).not.toContain('not-to-be-recorded');
+    const lines = record.split('\n');
+    expect(lines.pop()).toBe('');
+    expect(lines.map((line) => JSON.parse(line))).toEqual([
+      ['JSC_useJIT', 'OPENER_LOG', 'PATH', 'SECRET_TOKEN'],
+      ['OPENER_LOG', 'PATH', 'WEBKIT_OPTION'],
+    ]);
+  });
+
   it('fails when no log is named, rather than pass for an opener that opened something', async () => {
     const env = { ...process.env };
     delete env.OPENER_LOG;

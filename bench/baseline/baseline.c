@@ -1,18 +1,28 @@
 // The yardsticks for the calculator's start-up: the least a GTK 3 program does to show a page in
-// WebKitGTK, with the web context and view settings the calculator uses (its own data folders,
-// the document-viewer cache model, no page cache, drawing without GPU, the same first background
-// colour, and its web process in WebKit's sandbox with "--sandbox"). One 500 × 480 window shows
-// one of three pages from a custom scheme:
+// WebKitGTK, with the engine settings the calculator uses: its web context and view settings
+// (its own data folders, the document-viewer cache model, no page cache, drawing without GPU,
+// the same first background colour, and its web process in WebKit's sandbox with "--sandbox")
+// and its script engine's options (engine_options.h, the same list the calculator reads). One
+// 500 × 480 window shows one of three pages from a custom scheme:
 //
-//   bench_baseline [--sandbox]                       an empty page
-//   bench_baseline [--sandbox] --plain               the calculator's texts and four inputs as
-//                                                    plain HTML, without stylesheet or script
-//   bench_baseline [--sandbox] --page-folder <dir>   the calculator's built page, served from dir
+//   bench_baseline [--sandbox] [ENGINE]                       an empty page
+//   bench_baseline [--sandbox] [ENGINE] --plain               the calculator's texts and four
+//                                                             inputs as plain HTML, without
+//                                                             stylesheet or script
+//   bench_baseline [--sandbox] [ENGINE] --page-folder <dir>   the calculator's built page,
+//                                                             served from dir
+//
+// ENGINE changes the engine settings: "--jit" keeps the calculator's settings but leaves the
+// script engine its just-in-time compilers; "--engine-defaults" gives the view WebKitGTK's own
+// defaults, as a program that sets nothing gets them (only the data folders, the page scheme,
+// the background colour and the sandbox stay as above).
 //
 // Every page sends the same ready signal as the bench build of the calculator: after two
 // animation frames it posts "benchReady", and the program prints "first-frame <monotonic µs>" on
 // standard output. It then stays BENCH_LINGER_MS milliseconds, so memory and idle CPU can be
 // read, and exits with 0.
+
+#include "engine_options.h"
 
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
@@ -49,6 +59,8 @@ static const char plain_page[] =
     "<option>EN</option><option>DE</option><option>FR</option>"
     "<option>IT</option><option>RM</option><option>RO</option></select></footer>" //
     READY_SCRIPT "</body></html>";
+
+typedef enum { ENGINE_CALCULATOR, ENGINE_CALCULATOR_WITH_JIT, ENGINE_DEFAULTS } Engine;
 
 static const char* page_folder = NULL;
 static const char* fixed_page = empty_page;
@@ -133,8 +145,8 @@ static void on_bench_ready(WebKitUserContentManager* manager, WebKitJavascriptRe
 }
 
 // The calculator's web context: its own persistent data folders and the cache model of a single
-// local document.
-static WebKitWebContext* create_context(gboolean sandboxed) {
+// local document (WebKit's default cache model with "--engine-defaults").
+static WebKitWebContext* create_context(gboolean sandboxed, Engine engine) {
     char* data_folder = g_build_filename(g_get_user_data_dir(), "bench-baseline", NULL);
     char* cache_folder = g_build_filename(g_get_user_cache_dir(), "bench-baseline", NULL);
     WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
@@ -144,7 +156,9 @@ static WebKitWebContext* create_context(gboolean sandboxed) {
     WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
     g_object_unref(data);
     webkit_web_context_set_sandbox_enabled(context, sandboxed);
-    webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    if (engine != ENGINE_DEFAULTS) {
+        webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    }
     webkit_web_context_register_uri_scheme(context, SCHEME, on_page_request, NULL, NULL);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
     webkit_security_manager_register_uri_scheme_as_secure(security, SCHEME);
@@ -152,9 +166,12 @@ static WebKitWebContext* create_context(gboolean sandboxed) {
     return context;
 }
 
-// The calculator's view settings; it draws without GPU compositing because the accelerated path
-// draws nothing on displays without direct rendering (Xvfb).
-static WebKitSettings* create_settings(void) {
+// The calculator's view settings; it draws without GPU compositing, which on a machine without a
+// GPU draws through Mesa's software renderer at a later first frame and with more memory.
+static WebKitSettings* create_settings(Engine engine) {
+    if (engine == ENGINE_DEFAULTS) {
+        return webkit_settings_new();
+    }
     return webkit_settings_new_with_settings(
         "hardware-acceleration-policy", WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER,
         "enable-developer-extras", FALSE, "enable-tabs-to-links", TRUE,
@@ -163,12 +180,27 @@ static WebKitSettings* create_settings(void) {
         NULL);
 }
 
+// The calculator's script engine options, before WebKit starts a process that reads them.
+static void set_engine_options(Engine engine) {
+    if (engine != ENGINE_CALCULATOR) {
+        return;
+    }
+    for (size_t i = 0; i < G_N_ELEMENTS(engine_options); i++) {
+        g_setenv(engine_options[i][0], engine_options[i][1], FALSE);
+    }
+}
+
 int main(int argc, char** argv) {
     gtk_init(&argc, &argv);
     gboolean sandboxed = FALSE;
+    Engine engine = ENGINE_CALCULATOR;
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "--sandbox") == 0) {
             sandboxed = TRUE;
+        } else if (strcmp(argv[i], "--jit") == 0) {
+            engine = ENGINE_CALCULATOR_WITH_JIT;
+        } else if (strcmp(argv[i], "--engine-defaults") == 0) {
+            engine = ENGINE_DEFAULTS;
         } else if (strcmp(argv[i], "--plain") == 0) {
             fixed_page = plain_page;
         } else if (strcmp(argv[i], "--page-folder") == 0 && i + 1 < argc) {
@@ -179,13 +211,14 @@ int main(int argc, char** argv) {
         }
     }
 
-    WebKitWebContext* context = create_context(sandboxed);
+    set_engine_options(engine);
+    WebKitWebContext* context = create_context(sandboxed, engine);
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     webkit_user_content_manager_register_script_message_handler(content, "benchReady");
     g_signal_connect(content, "script-message-received::benchReady", G_CALLBACK(on_bench_ready),
                      NULL);
 
-    WebKitSettings* settings = create_settings();
+    WebKitSettings* settings = create_settings(engine);
     GtkWidget* view = g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                    "user-content-manager", content, "settings", settings, NULL);
     g_object_unref(settings);

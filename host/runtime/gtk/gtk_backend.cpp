@@ -1,5 +1,6 @@
 #include "gtk_backend.hpp"
 
+#include "engine_options.hpp"
 #include "gtk_menu.hpp"
 #include "runtime/builder.hpp"
 #include "runtime/report.hpp"
@@ -36,6 +37,7 @@ Result<void> GtkBackend::start_toolkit(const AppConfig& config) {
     }
     // Before GTK and WebKit read the environment; the sandbox check then runs meanwhile.
     forget_gone_accessibility_bus();
+    set_engine_options();
     native_.sandbox = SandboxCheck::start();
 
     // Docks and task switchers match the window to its desktop entry by these names, which the

@@ -133,8 +133,9 @@ GtkWidget* refuse_new_web_view(WebKitWebView*, WebKitNavigationAction*, gpointer
 }
 
 WebKitSettings* page_settings() {
-    // One small page needs no GPU compositing, and the accelerated path draws nothing on
-    // displays without direct rendering (virtual and remote displays).
+    // One small page needs no GPU compositing. Without a GPU (virtual and remote displays) the
+    // accelerated path draws through Mesa's software renderer, about 135 ms later to the first
+    // frame and with about 77 MiB more (WebKitGTK 2.50 under Xvfb).
     return webkit_settings_new_with_settings(
         "hardware-acceleration-policy", WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, //
         "enable-developer-extras", FALSE,                                          //

@@ -6,6 +6,8 @@
 // own, apart from our terminal and from signals sent to our process group.
 #include "shell/launcher.hpp"
 
+#include "runtime/program_environment.hpp"
+
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -45,6 +47,7 @@ class OwnedFd {
 struct ExecPlan {
     const char* path;
     char* const* argv;
+    char* const* envp;
     int report_fd;
     int max_fd;
     sigset_t empty_mask;
@@ -107,7 +110,7 @@ void close_descriptors_from(int first, int max_fd) {
     }
     close_descriptors_from(report_descriptor + 1, plan.max_fd);
 
-    ::execv(plan.path, plan.argv);
+    ::execve(plan.path, plan.argv, plan.envp);
     report_and_exit(report_fd, errno);
 }
 
@@ -166,6 +169,15 @@ runtime::Result<void> launch_detached(const std::string& program,
         argv.push_back(const_cast<char*>(arg.c_str()));
     }
     argv.push_back(nullptr);
+    // The user's environment, not the settings the program made for its own libraries: the
+    // program launched may be built on the same engine, and must run as the user set it up.
+    std::vector<std::string> environment = runtime::user_environment();
+    std::vector<char*> envp;
+    envp.reserve(environment.size() + 1);
+    for (std::string& entry : environment) {
+        envp.push_back(entry.data());
+    }
+    envp.push_back(nullptr);
 
     int pipe_fds[2];
     if (::pipe2(pipe_fds, O_CLOEXEC) < 0) {
@@ -177,6 +189,7 @@ runtime::Result<void> launch_detached(const std::string& program,
     ExecPlan plan{};
     plan.path = program.c_str();
     plan.argv = argv.data();
+    plan.envp = envp.data();
     plan.report_fd = write_end.get();
     const long open_max = ::sysconf(_SC_OPEN_MAX);
     plan.max_fd = open_max > 0 && open_max < 1 << 20 ? static_cast<int>(open_max) : 1 << 20;

@@ -1,16 +1,22 @@
 #include "recording_program.hpp"
+#include "runtime/program_environment.hpp"
 #include "shell/launcher.hpp"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <initializer_list>
+#include <iterator>
+#include <optional>
 #include <pthread.h>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -196,6 +202,71 @@ TEST_F(Launcher, ReportsWhyTheProgramDidNotStart) {
     }
     errno = 0;
     EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1) << "a failed launch left a child behind";
+}
+
+// The value `name` has in `entries` ("NAME=value"), if any.
+std::optional<std::string> value_in(const std::vector<std::string>& entries,
+                                    const std::string& name) {
+    for (const std::string& entry : entries) {
+        if (entry.starts_with(name + "=")) {
+            return entry.substr(name.size() + 1);
+        }
+    }
+    return std::nullopt;
+}
+
+// A program that writes the environment it was started with to "<name>.environment".
+fs::path write_environment_program(const fs::path& folder, const std::string& name) {
+    const fs::path program = folder / name;
+    std::ofstream(program) << "#!/bin/sh\n"
+                           << "record=\"$0.environment\"\n"
+                           << "cat /proc/$$/environ > \"$record.part\"\n"
+                           << "mv \"$record.part\" \"$record\"\n";
+    fs::permissions(program, fs::perms::owner_all);
+    return program;
+}
+
+std::optional<std::vector<std::string>> wait_for_environment(const fs::path& program) {
+    const fs::path record = program.string() + ".environment";
+    // The bound only keeps a broken launch from hanging the run; nothing is measured.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!fs::exists(record)) {
+        if (std::chrono::steady_clock::now() > give_up) {
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::ifstream file(record, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(file), {}};
+    std::vector<std::string> entries;
+    std::string::size_type start = 0;
+    for (auto end = text.find('\0'); end != std::string::npos; end = text.find('\0', start)) {
+        entries.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return entries;
+}
+
+// A browser the opener starts may be built on the same engine: the options the program gave
+// its own engine must not reach it, while everything of the user's does.
+TEST(LaunchedEnvironment, IsTheUsersWithoutWhatTheProgramSetForItself) {
+    shell_fixture::TempFolder folder;
+    ASSERT_EQ(::setenv("TAVRO_TEST_LAUNCH_USER", "kept", 1), 0);
+    ASSERT_EQ(::setenv("TAVRO_TEST_LAUNCH_USERS_OPTION", "true", 1), 0);
+    ASSERT_TRUE(runtime::set_program_variable("TAVRO_TEST_LAUNCH_OPTION", "false"));
+    EXPECT_FALSE(runtime::set_program_variable("TAVRO_TEST_LAUNCH_USERS_OPTION", "false"));
+
+    const fs::path program = write_environment_program(folder.path(), "opener");
+    ASSERT_TRUE(services::shell::launch_detached(program.string(), {}).ok());
+    auto seen = wait_for_environment(program);
+    ASSERT_TRUE(seen.has_value()) << "the program never ran";
+    EXPECT_EQ(value_in(*seen, "TAVRO_TEST_LAUNCH_OPTION"), std::nullopt);
+    EXPECT_EQ(value_in(*seen, "TAVRO_TEST_LAUNCH_USER"), "kept");
+    EXPECT_EQ(value_in(*seen, "TAVRO_TEST_LAUNCH_USERS_OPTION"), "true");
+    std::vector<std::string> expected = runtime::user_environment();
+    std::sort(seen->begin(), seen->end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(*seen, expected);
 }
 
 } // namespace
