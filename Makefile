@@ -66,18 +66,18 @@ e2e-program: page
 	$(MAKE) automation HOST_OPENER=$(CURDIR)/e2e/fixtures/recording-opener.cjs
 
 # Desktop tests: each starts its own display, session bus and, where needed, window manager and
-# accessibility bus (e2e/harness.ts), and runs without the X server of test-e2e.
+# accessibility bus (e2e/support/harness.ts), and runs without the X server of test-e2e.
 DESKTOP_VITEST = npx vitest run --config e2e/desktops/vitest.config.ts
 
 # A core of the end-to-end tests on a headless Wayland compositor, with no X server.
 test-wayland: e2e-program
 	E2E_DESKTOP=wayland npx vitest run --config e2e/vitest.config.ts \
-	  page_fields page_preferences page_maker_link
+	  page/fields page/preferences page/maker_link
 	$(DESKTOP_VITEST) wayland
 
 # The window and keyboard tests under a window manager, which gives focus and acts on the window.
 test-wm: e2e-program
-	E2E_DESKTOP=window-manager npx vitest run --config e2e/vitest.config.ts window page_fields
+	E2E_DESKTOP=window-manager npx vitest run --config e2e/vitest.config.ts host/window page/fields
 	$(DESKTOP_VITEST) window_manager
 
 # The page and the menu through the accessibility bus, as a screen reader reads them.

@@ -5,14 +5,14 @@
 
 import { writeFileSync } from 'node:fs';
 import { By, type WebDriver } from 'selenium-webdriver';
-import { removeDataHome, startApp, waitFor } from '../e2e/harness';
+import { removeDataHome, startApp, waitFor } from '../e2e/support/harness';
 import {
   captureWindow,
   encodePng,
   redrawWholeView,
   windowIdTitled,
   type Picture,
-} from '../e2e/pictures';
+} from '../e2e/support/pictures';
 
 const GAP = 24;
 

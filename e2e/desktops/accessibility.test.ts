@@ -1,10 +1,19 @@
 import { By } from 'selenium-webdriver';
 import { describe, expect, it } from 'vitest';
-import { waitFor } from '../harness';
-import { expectFields, fieldInputs, solveForD, waitForStillPage } from '../page_helpers';
-import { sessionStarter, desktopForTests } from '../sessions';
-import { captureWindow, comparePictures, redrawWholeView, windowIdTitled } from '../pictures';
-import { accessibleTree, listenToTextChanges, type AccessibleNode } from './accessibility_reader';
+import { waitFor } from '../support/harness';
+import { expectFields, fieldInputs, solveForD, waitForStillPage } from '../support/page_helpers';
+import { sessionStarter, desktopForTests } from '../support/sessions';
+import {
+  captureWindow,
+  comparePictures,
+  redrawWholeView,
+  windowIdTitled,
+} from '../support/pictures';
+import {
+  accessibleTree,
+  listenToTextChanges,
+  type AccessibleNode,
+} from '../support/accessibility_reader';
 
 // The page and the menu as a screen reader meets them: through the accessibility bus (AT-SPI),
 // read by Debian's pyatspi, with the web process in its sandbox as always. The desktop starts

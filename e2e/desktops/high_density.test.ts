@@ -4,10 +4,10 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { promisify } from 'node:util';
 import { describe, expect, it } from 'vitest';
-import { waitFor, windowsTitled } from '../harness';
-import { waitForStillPage } from '../page_helpers';
-import { sessionStarter, desktopForTests, endSession } from '../sessions';
-import { captureWindow, redrawWholeView, windowIdTitled, type Picture } from '../pictures';
+import { waitFor, windowsTitled } from '../support/harness';
+import { waitForStillPage } from '../support/page_helpers';
+import { sessionStarter, desktopForTests, endSession } from '../support/sessions';
+import { captureWindow, redrawWholeView, windowIdTitled, type Picture } from '../support/pictures';
 
 const run = promisify(execFile);
 
@@ -174,7 +174,7 @@ describe('on a screen of double density (GDK_SCALE=2)', () => {
     try {
       const build = resolve(import.meta.dirname, '../../build/automation');
       await run('cmake', ['--install', build, '--prefix', prefix]);
-      const lookup = join(import.meta.dirname, 'icon_lookup.py');
+      const lookup = join(import.meta.dirname, '../support/icon_lookup.py');
       // Sizes a dock, a task switcher or a launcher asks for.
       const sizes = [16, 32, 48, 64, 128];
       const output = await desktop().run('/usr/bin/python3', [

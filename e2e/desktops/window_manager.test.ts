@@ -1,9 +1,9 @@
 import type { WebDriver } from 'selenium-webdriver';
 import { describe, expect, it } from 'vitest';
-import { waitFor } from '../harness';
-import { ringColours, isColour, type ExpectedColour } from '../colours';
-import { fieldInputs, solveForD, waitForStillPage } from '../page_helpers';
-import { sessionStarter, desktopForTests } from '../sessions';
+import { waitFor } from '../support/harness';
+import { ringColours, isColour, type ExpectedColour } from '../support/colours';
+import { fieldInputs, solveForD, waitForStillPage } from '../support/page_helpers';
+import { sessionStarter, desktopForTests } from '../support/sessions';
 
 // A real X window manager gives the window the keyboard focus and carries out what the menu
 // asks of the window; a bare X server does neither. `make test-wm` also runs the window and

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { waitFor, windowsTitled } from './harness';
-import { sessionStarter, namedDesktop } from './sessions';
+import { waitFor, windowsTitled } from '../support/harness';
+import { sessionStarter, namedDesktop } from '../support/sessions';
 
 // Under E2E_DESKTOP the windows show on that desktop, and are looked for there.
 const desktop = namedDesktop();

@@ -6,7 +6,7 @@ import { promisify } from 'node:util';
 import { afterEach, describe, expect, it } from 'vitest';
 
 const run = promisify(execFile);
-const opener = resolve(import.meta.dirname, 'fixtures/recording-opener.cjs');
+const opener = resolve(import.meta.dirname, '../fixtures/recording-opener.cjs');
 
 // What the end-to-end tests learn about launches is only as good as this record.
 describe('the recording opener', () => {

@@ -3,9 +3,9 @@
 // is already the live screen.
 import { By, type WebDriver, type WebElement } from 'selenium-webdriver';
 import { describe, expect, it } from 'vitest';
-import { waitFor } from './harness';
-import { expectFields } from './page_helpers';
-import { sessionStarter } from './sessions';
+import { waitFor } from '../support/harness';
+import { expectFields } from '../support/page_helpers';
+import { sessionStarter } from '../support/sessions';
 
 const start = sessionStarter();
 

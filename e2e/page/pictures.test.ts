@@ -6,9 +6,9 @@ import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import type { WebDriver } from 'selenium-webdriver';
 import { describe, expect, it } from 'vitest';
-import { waitFor } from './harness';
-import { solveForD } from './page_helpers';
-import { sessionStarter } from './sessions';
+import { waitFor } from '../support/harness';
+import { solveForD } from '../support/page_helpers';
+import { sessionStarter } from '../support/sessions';
 import {
   captureWindow,
   comparePictures,
@@ -17,10 +17,10 @@ import {
   redrawWholeView,
   windowIdTitled,
   type Picture,
-} from './pictures';
+} from '../support/pictures';
 
-const references = resolve(import.meta.dirname, 'fixtures/pictures');
-const taken = resolve(import.meta.dirname, '../build/pictures');
+const references = resolve(import.meta.dirname, '../fixtures/pictures');
+const taken = resolve(import.meta.dirname, '../../build/pictures');
 const updating = process.env.UPDATE_PICTURES === '1';
 const TOLERANCE = 1;
 

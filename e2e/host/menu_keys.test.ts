@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import { releaseBinary } from './host_helpers';
+import { releaseBinary } from '../support/host_helpers';
 import {
   launch,
   pageScriptModule,
@@ -7,7 +7,7 @@ import {
   windowGone,
   windowOf,
   type NativeRun,
-} from './native';
+} from '../support/native';
 
 // The shipped build, seen from outside as a user sees it: real key presses on the X display
 // reach GTK's own menu bar and shortcuts.

@@ -1,9 +1,9 @@
 import { By, type WebDriver } from 'selenium-webdriver';
 import { describe, expect, it } from 'vitest';
-import { newDataHome } from './harness';
-import { isColour, type ExpectedColour } from './colours';
-import { solveForD, startWithLocale, waitForStillPage } from './page_helpers';
-import { sessionStarter, endSession } from './sessions';
+import { newDataHome } from '../support/harness';
+import { isColour, type ExpectedColour } from '../support/colours';
+import { solveForD, startWithLocale, waitForStillPage } from '../support/page_helpers';
+import { sessionStarter, endSession } from '../support/sessions';
 
 const start = sessionStarter();
 

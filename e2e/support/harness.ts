@@ -9,7 +9,7 @@ import { promisify } from 'node:util';
 import { Builder, Capabilities, type WebDriver } from 'selenium-webdriver';
 
 const run = promisify(execFile);
-const repository = resolve(import.meta.dirname, '..');
+const repository = resolve(import.meta.dirname, '../..');
 export const automationBinary = join(repository, 'build/automation/tavroOVAMI');
 const recordExit = join(repository, 'e2e/fixtures/record-exit');
 

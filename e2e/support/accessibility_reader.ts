@@ -1,6 +1,6 @@
 import { spawn } from 'node:child_process';
 import { join } from 'node:path';
-import { waitFor, type Desktop } from '../harness';
+import { waitFor, type Desktop } from './harness';
 
 // accessibility.py runs on Debian's own Python, which has pyatspi, whatever python3 the PATH
 // finds first.

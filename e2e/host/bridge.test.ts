@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { waitFor } from './harness';
-import { inPage, markPage, pageState, PAGE_ORIGIN, settledLaunches } from './host_helpers';
-import { sessionStarter } from './sessions';
+import { waitFor } from '../support/harness';
+import { inPage, markPage, pageState, PAGE_ORIGIN, settledLaunches } from '../support/host_helpers';
+import { sessionStarter } from '../support/sessions';
 import type { WebDriver } from 'selenium-webdriver';
 
 const startApp = sessionStarter();

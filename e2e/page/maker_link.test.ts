@@ -1,8 +1,8 @@
 import { By } from 'selenium-webdriver';
 import { describe, expect, it } from 'vitest';
-import { openerLaunches, waitFor } from './harness';
-import { fieldInputs, readFields, solveForD } from './page_helpers';
-import { sessionStarter } from './sessions';
+import { openerLaunches, waitFor } from '../support/harness';
+import { fieldInputs, readFields, solveForD } from '../support/page_helpers';
+import { sessionStarter } from '../support/sessions';
 
 const start = sessionStarter();
 

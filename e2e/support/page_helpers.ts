@@ -5,7 +5,7 @@ import { join } from 'node:path';
 import { promisify } from 'node:util';
 import { By, Key, type WebDriver, type WebElement } from 'selenium-webdriver';
 import { afterAll, expect } from 'vitest';
-import { FIELD_KEYS, type FieldKey } from '../page/src/solver/fields';
+import { FIELD_KEYS, type FieldKey } from '../../page/src/solver/fields';
 import { waitFor, type AppOptions, type AppSession } from './harness';
 
 const run = promisify(execFile);

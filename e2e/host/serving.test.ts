@@ -1,12 +1,12 @@
 import { readFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { describe, expect, it } from 'vitest';
-import { entryDocumentFaults } from './entry_document';
-import { inPage, PAGE_ORIGIN } from './host_helpers';
-import { sessionStarter } from './sessions';
+import { entryDocumentFaults } from '../support/entry_document';
+import { inPage, PAGE_ORIGIN } from '../support/host_helpers';
+import { sessionStarter } from '../support/sessions';
 
 const startApp = sessionStarter();
-const repository = resolve(import.meta.dirname, '..');
+const repository = resolve(import.meta.dirname, '../..');
 
 /** What the page can see of one response of the host's scheme. */
 interface Served {

@@ -1,11 +1,11 @@
 import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { afterEach, describe, expect, it } from 'vitest';
-import { newDataHome, removeDataHome } from './harness';
-import { releaseBinary } from './host_helpers';
-import { launch, pageScriptModule, pressKeys, windowOf, type NativeRun } from './native';
+import { newDataHome, removeDataHome } from '../support/harness';
+import { releaseBinary } from '../support/host_helpers';
+import { launch, pageScriptModule, pressKeys, windowOf, type NativeRun } from '../support/native';
 
-const failingBwrap = resolve(import.meta.dirname, 'fixtures/failing-bwrap');
+const failingBwrap = resolve(import.meta.dirname, '../fixtures/failing-bwrap');
 const identifier = 'com.example.ovami';
 
 /** The programs whose parent is `pid`, by their command lines. */

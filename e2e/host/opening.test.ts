@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { By, type WebDriver } from 'selenium-webdriver';
-import { openerLaunches, waitFor } from './harness';
+import { openerLaunches, waitFor } from '../support/harness';
 import {
   addToPage,
   clickWhenReady,
@@ -10,8 +10,8 @@ import {
   PAGE_ORIGIN,
   productPageAddress,
   settledLaunches,
-} from './host_helpers';
-import { sessionStarter } from './sessions';
+} from '../support/host_helpers';
+import { sessionStarter } from '../support/sessions';
 
 const startApp = sessionStarter();
 const makerLink = By.css('footer a');

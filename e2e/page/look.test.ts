@@ -1,8 +1,14 @@
 import { By, type WebDriver } from 'selenium-webdriver';
 import { describe, expect, it } from 'vitest';
-import { describeColour, hasRing, isColour, ringColours, type ExpectedColour } from './colours';
-import { solveForD, waitForStillPage } from './page_helpers';
-import { sessionStarter } from './sessions';
+import {
+  describeColour,
+  hasRing,
+  isColour,
+  ringColours,
+  type ExpectedColour,
+} from '../support/colours';
+import { solveForD, waitForStillPage } from '../support/page_helpers';
+import { sessionStarter } from '../support/sessions';
 
 const start = sessionStarter();
 

@@ -1,9 +1,9 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { By } from 'selenium-webdriver';
-import { waitFor } from './harness';
-import { addToPage, clickWhenReady, inPage, releaseBinary } from './host_helpers';
-import { sessionStarter } from './sessions';
-import { launch, pageScriptModule, type NativeRun } from './native';
+import { waitFor } from '../support/harness';
+import { addToPage, clickWhenReady, inPage, releaseBinary } from '../support/host_helpers';
+import { sessionStarter } from '../support/sessions';
+import { launch, pageScriptModule, type NativeRun } from '../support/native';
 
 const startApp = sessionStarter();
 

@@ -7,15 +7,15 @@ import {
   realpathSync,
 } from 'node:fs';
 import { describe, expect, it } from 'vitest';
-import { automationBinary, waitFor, type AppSession } from './harness';
+import { automationBinary, waitFor, type AppSession } from '../support/harness';
 import {
   drainedHostState,
   inPage,
   invokeFromPage,
   settledLaunches,
   type HostState,
-} from './host_helpers';
-import { sessionStarter } from './sessions';
+} from '../support/host_helpers';
+import { sessionStarter } from '../support/sessions';
 
 const startApp = sessionStarter();
 

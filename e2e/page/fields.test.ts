@@ -13,8 +13,8 @@ import {
   solveForD,
   waitForStillPage,
   type FieldKey,
-} from './page_helpers';
-import { sessionStarter } from './sessions';
+} from '../support/page_helpers';
+import { sessionStarter } from '../support/sessions';
 
 const start = sessionStarter();
 

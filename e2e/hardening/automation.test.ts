@@ -1,7 +1,7 @@
 import { existsSync } from 'node:fs';
 import { describe, expect, it } from 'vitest';
-import { automationBinary } from './harness';
-import { attemptAutomation, releaseBinary } from './host_helpers';
+import { automationBinary } from '../support/harness';
+import { attemptAutomation, releaseBinary } from '../support/host_helpers';
 
 const releaseBuilt = existsSync(releaseBinary);
 if (!releaseBuilt) {

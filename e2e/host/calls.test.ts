@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { openerLaunches, waitFor, windowsTitled } from './harness';
+import { openerLaunches, waitFor, windowsTitled } from '../support/harness';
 import {
   inPage,
   invokeFromPage,
@@ -8,8 +8,8 @@ import {
   PAGE_ORIGIN,
   settledLaunches,
   type CallOutcome,
-} from './host_helpers';
-import { sessionStarter } from './sessions';
+} from '../support/host_helpers';
+import { sessionStarter } from '../support/sessions';
 
 const startApp = sessionStarter();
 

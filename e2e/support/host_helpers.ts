@@ -160,7 +160,7 @@ export function productPageAddress(makerDomain: string): string {
   return `https://${makerDomain}/tavroovami?utm_source=tavroovami&utm_medium=app`;
 }
 
-const repository = resolve(import.meta.dirname, '..');
+const repository = resolve(import.meta.dirname, '../..');
 export const releaseBinary = join(repository, 'build/release/tavroOVAMI');
 const recordPid = join(repository, 'e2e/fixtures/record-pid');
 

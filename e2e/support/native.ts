@@ -5,7 +5,7 @@ import { promisify } from 'node:util';
 import { newDataHome, removeDataHome } from './harness';
 
 const run = promisify(execFile);
-const repository = resolve(import.meta.dirname, '..');
+const repository = resolve(import.meta.dirname, '../..');
 /** A GTK module that runs PAGE_SCRIPT in the program's page once it has loaded. */
 export const pageScriptModule = join(
   repository,
