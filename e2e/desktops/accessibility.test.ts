@@ -3,12 +3,8 @@ import { describe, expect, it } from 'vitest';
 import { waitFor } from '../support/harness';
 import { expectFields, fieldInputs, solveForD, waitForStillPage } from '../support/page_helpers';
 import { sessionStarter, desktopForTests } from '../support/sessions';
-import {
-  captureWindow,
-  comparePictures,
-  redrawWholeView,
-  windowIdTitled,
-} from '../support/pictures';
+import { captureWindow, comparePictures, redrawWholeView } from '../support/pictures';
+import { shownWindow } from '../support/windows';
 import {
   accessibleTree,
   listenToTextChanges,
@@ -138,7 +134,7 @@ describe('through the accessibility bus', () => {
 
       // It is for the ear only: the window looks the same without it.
       await waitForStillPage(driver);
-      const window = await windowIdTitled('tavroOVAMI', desktop().env);
+      const window = await shownWindow('tavroOVAMI', desktop().env);
       await redrawWholeView(driver);
       const withRegion = await captureWindow(window!, desktop().env);
       await driver.executeScript(

@@ -4,10 +4,11 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { promisify } from 'node:util';
 import { describe, expect, it } from 'vitest';
-import { waitFor, windowsTitled } from '../support/harness';
+import { waitFor } from '../support/harness';
 import { waitForStillPage } from '../support/page_helpers';
 import { sessionStarter, desktopForTests, endSession } from '../support/sessions';
-import { captureWindow, redrawWholeView, windowIdTitled, type Picture } from '../support/pictures';
+import { captureWindow, redrawWholeView, type Picture } from '../support/pictures';
+import { findWindows, shownWindow } from '../support/windows';
 
 const run = promisify(execFile);
 
@@ -119,7 +120,7 @@ function edgeSharpness(picture: Picture): number {
 async function windowPicture(driver: Parameters<typeof redrawWholeView>[0]): Promise<Picture> {
   await waitForStillPage(driver);
   await redrawWholeView(driver);
-  const window = await waitFor('the window', () => windowIdTitled('tavroOVAMI', desktop().env));
+  const window = await waitFor('the window', () => shownWindow('tavroOVAMI', desktop().env));
   return captureWindow(window, desktop().env);
 }
 
@@ -135,7 +136,10 @@ describe('on a screen of double density (GDK_SCALE=2)', () => {
     expect(
       await dense.driver.executeScript('return [innerWidth, innerHeight, devicePixelRatio]'),
     ).toEqual([500, 480, 2]);
-    const [window] = await windowsTitled('tavroOVAMI', desktop().env);
+    const [window] = await findWindows('tavroOVAMI', {
+      hiddenToo: true,
+      env: desktop().env,
+    });
     expect(window!.width).toBe(1000);
     expect(window!.height).toBeGreaterThan(960);
     const densePicture = pageArea(await windowPicture(dense.driver), 960);
@@ -161,7 +165,7 @@ describe('on a screen of double density (GDK_SCALE=2)', () => {
 
   it('offers the window manager a window icon large enough for the density', async () => {
     await start({ env: { GDK_SCALE: '2' } });
-    const window = await waitFor('the window', () => windowIdTitled('tavroOVAMI', desktop().env));
+    const window = await waitFor('the window', () => shownWindow('tavroOVAMI', desktop().env));
     const icons = await desktop().run('xprop', ['-id', window, '_NET_WM_ICON']);
     const sizes = [...icons.matchAll(/Icon \((\d+) x (\d+)\)/g)].map((match) => Number(match[1]));
     // A 32-pixel icon needs 64 device pixels here.

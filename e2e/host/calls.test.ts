@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { openerLaunches, waitFor, windowsTitled } from '../support/harness';
+import { openerLaunches, waitFor } from '../support/harness';
+import { findWindows } from '../support/windows';
 import {
   inPage,
   invokeFromPage,
@@ -147,7 +148,7 @@ describe('page calls', () => {
     );
     expect(sent).toEqual(['plugin:webview|print']);
     expect(await settledLaunches(app)).toEqual([]);
-    expect(await windowsTitled('Print')).toEqual([]);
+    expect(await findWindows('Print', { hiddenToo: true })).toEqual([]);
     expect(await pageState(app.driver)).toEqual({ href: PAGE_ORIGIN, mark });
   });
 

@@ -1,11 +1,12 @@
 import { describe, expect, it } from 'vitest';
-import { waitFor, windowsTitled } from '../support/harness';
+import { waitFor } from '../support/harness';
+import { findWindows } from '../support/windows';
 import { sessionStarter, namedDesktop } from '../support/sessions';
 
 // Under E2E_DESKTOP the windows show on that desktop, and are looked for there.
 const desktop = namedDesktop();
 const startApp = sessionStarter(desktop);
-const titled = (title: string) => windowsTitled(title, desktop?.().env);
+const titled = (title: string) => findWindows(title, { hiddenToo: true, env: desktop?.().env });
 
 describe('the main window', () => {
   it('is titled tavroOVAMI and shows the page at 500 × 480', async () => {

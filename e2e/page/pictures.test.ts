@@ -8,6 +8,7 @@ import type { WebDriver } from 'selenium-webdriver';
 import { describe, expect, it } from 'vitest';
 import { waitFor } from '../support/harness';
 import { solveForD } from '../support/page_helpers';
+import { shownWindow } from '../support/windows';
 import { sessionStarter } from '../support/sessions';
 import {
   captureWindow,
@@ -15,7 +16,6 @@ import {
   decodePng,
   encodePng,
   redrawWholeView,
-  windowIdTitled,
   type Picture,
 } from '../support/pictures';
 
@@ -74,7 +74,7 @@ describe('the window at rest', () => {
     await waitForRest(driver);
     await redrawWholeView(driver);
 
-    const windowId = await waitFor('the window', () => windowIdTitled('tavroOVAMI'));
+    const windowId = await waitFor('the window', () => shownWindow('tavroOVAMI'));
     const picture = await captureWindow(windowId);
     mkdirSync(taken, { recursive: true });
     writeFileSync(join(taken, `${name}.png`), encodePng(picture));

@@ -71,6 +71,39 @@ async function waitFor<T>(
 
 export { waitFor };
 
+/** A WebKitWebDriver server of its own. */
+export interface WebDriverServer {
+  /** Where it answers, for a WebDriver client. */
+  address: string;
+  stop(): void;
+}
+
+/**
+ * Starts WebKitWebDriver on a free port with this environment, which the program it starts
+ * inherits, and returns once it answers. Nothing stays behind when it never does.
+ */
+export async function startWebDriver(env: NodeJS.ProcessEnv): Promise<WebDriverServer> {
+  const port = await freePort();
+  const address = `http://127.0.0.1:${port}`;
+  const server: ChildProcess = spawn('WebKitWebDriver', [`--port=${port}`], {
+    env,
+    stdio: 'ignore',
+  });
+  const stop = () => {
+    server.kill();
+  };
+  try {
+    await waitFor('the WebDriver server', async () => {
+      const response = await fetch(`${address}/status`);
+      return response.ok ? true : undefined;
+    });
+  } catch (error) {
+    stop();
+    throw error;
+  }
+  return { address, stop };
+}
+
 export function newDataHome(): string {
   return mkdtempSync(join(tmpdir(), 'tavro-e2e-'));
 }
@@ -81,7 +114,6 @@ export async function startApp(options: AppOptions = {}): Promise<AppSession> {
   const dataHome = options.dataHome ?? newDataHome();
   const exitFile = join(dataHome, `exit-${Date.now()}-${Math.random()}`);
   const openerLog = join(dataHome, 'opener.log');
-  const port = await freePort();
   const env: NodeJS.ProcessEnv = {
     ...(options.desktop?.env ?? process.env),
     ...options.env,
@@ -97,26 +129,16 @@ export async function startApp(options: AppOptions = {}): Promise<AppSession> {
     env.LC_ALL = options.locale;
     env.LANGUAGE = options.locale.split('.')[0];
   }
-  const server: ChildProcess = spawn('WebKitWebDriver', [`--port=${port}`], {
-    env,
-    stdio: 'ignore',
-  });
-  await waitFor('the WebDriver server', async () => {
-    const response = await fetch(`http://127.0.0.1:${port}/status`);
-    return response.ok ? true : undefined;
-  });
+  const server = await startWebDriver(env);
   const capabilities = new Capabilities({
     browserName: 'tavroOVAMI',
     'webkitgtk:browserOptions': { binary: recordExit, args: [] },
   });
   let driver: WebDriver;
   try {
-    driver = await new Builder()
-      .usingServer(`http://127.0.0.1:${port}`)
-      .withCapabilities(capabilities)
-      .build();
+    driver = await new Builder().usingServer(server.address).withCapabilities(capabilities).build();
   } catch (error) {
-    server.kill();
+    server.stop();
     throw error;
   }
   try {
@@ -129,7 +151,7 @@ export async function startApp(options: AppOptions = {}): Promise<AppSession> {
   } catch (error) {
     // The caller never gets a session to end, so nothing may stay behind.
     await driver.quit().catch(() => undefined);
-    server.kill();
+    server.stop();
     throw error;
   }
 
@@ -147,30 +169,13 @@ export async function startApp(options: AppOptions = {}): Promise<AppSession> {
       } catch {
         // the program may already have ended
       }
-      server.kill();
+      server.stop();
     },
   };
 }
 
 export function removeDataHome(dataHome: string): void {
   rmSync(dataHome, { recursive: true, force: true });
-}
-
-/** Top-level windows on the X display with exactly this title, with their sizes. */
-export async function windowsTitled(
-  title: string,
-  env: NodeJS.ProcessEnv = process.env,
-): Promise<{ width: number; height: number }[]> {
-  const { stdout } = await run('xwininfo', ['-root', '-tree'], { env });
-  const windows: { width: number; height: number }[] = [];
-  for (const line of stdout.split('\n')) {
-    const match = /^\s*0x[0-9a-f]+ "(.*)": \(.*\)\s+(\d+)x(\d+)\+/.exec(line);
-    // GTK also names its small, never-mapped client leader window after the application.
-    if (match && match[1] === title && Number(match[2]) > 10) {
-      windows.push({ width: Number(match[2]), height: Number(match[3]) });
-    }
-  }
-  return windows;
 }
 
 /** The launches the recording opener has seen, each as its argument list. */

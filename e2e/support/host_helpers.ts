@@ -1,10 +1,9 @@
-import { spawn } from 'node:child_process';
 import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { Builder, Capabilities, error, type Locator, type WebDriver } from 'selenium-webdriver';
 import {
-  freePort,
   newDataHome,
+  startWebDriver,
   openerLaunches,
   removeDataHome,
   waitFor,
@@ -189,25 +188,20 @@ function isRunning(pid: number): boolean {
 export async function attemptAutomation(binary: string): Promise<AutomationAttempt> {
   const dataHome = newDataHome();
   const pidFile = join(dataHome, 'program.pid');
-  const port = await freePort();
-  const server = spawn('WebKitWebDriver', [`--port=${port}`], {
-    env: {
-      ...process.env,
-      XDG_DATA_HOME: join(dataHome, 'data'),
-      XDG_CACHE_HOME: join(dataHome, 'cache'),
-      XDG_CONFIG_HOME: join(dataHome, 'config'),
-      APP_UNDER_TEST: binary,
-      APP_PID_FILE: pidFile,
-      OPENER_LOG: join(dataHome, 'opener.log'),
-    },
-    stdio: 'ignore',
+  const server = await startWebDriver({
+    ...process.env,
+    XDG_DATA_HOME: join(dataHome, 'data'),
+    XDG_CACHE_HOME: join(dataHome, 'cache'),
+    XDG_CONFIG_HOME: join(dataHome, 'config'),
+    APP_UNDER_TEST: binary,
+    APP_PID_FILE: pidFile,
+    OPENER_LOG: join(dataHome, 'opener.log'),
+  }).catch((failure: unknown) => {
+    removeDataHome(dataHome);
+    throw failure;
   });
   const programPid = () => (existsSync(pidFile) ? Number(readFileSync(pidFile, 'utf8')) : null);
   try {
-    await waitFor('the WebDriver server', async () => {
-      const response = await fetch(`http://127.0.0.1:${port}/status`);
-      return response.ok ? true : undefined;
-    });
     const capabilities = new Capabilities({
       browserName: 'tavroOVAMI',
       'webkitgtk:browserOptions': { binary: recordPid, args: [] },
@@ -216,7 +210,7 @@ export async function attemptAutomation(binary: string): Promise<AutomationAttem
     let refusal: string | null = null;
     try {
       driver = await new Builder()
-        .usingServer(`http://127.0.0.1:${port}`)
+        .usingServer(server.address)
         .withCapabilities(capabilities)
         .build();
     } catch (error) {
@@ -228,7 +222,7 @@ export async function attemptAutomation(binary: string): Promise<AutomationAttem
     if (driver) await driver.quit().catch(() => undefined);
     return { sessionCreated: driver !== null, refusal, programStarted };
   } finally {
-    server.kill();
+    server.stop();
     const pid = programPid();
     if (pid !== null && isRunning(pid)) {
       process.kill(pid, 'SIGTERM');

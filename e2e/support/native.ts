@@ -3,6 +3,7 @@ import { existsSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { promisify } from 'node:util';
 import { newDataHome, removeDataHome } from './harness';
+import { findWindows } from './windows';
 
 const run = promisify(execFile);
 const repository = resolve(import.meta.dirname, '../..');
@@ -15,6 +16,8 @@ export const pageScriptModule = join(
 /** One run of a program started directly, with data folders of its own. */
 export interface NativeRun {
   pid: number;
+  /** The program's environment, which names its display. */
+  env: NodeJS.ProcessEnv;
   dataHome: string;
   output(): string;
   errors(): string;
@@ -57,6 +60,7 @@ export function launch(binary: string, options: NativeOptions = {}): NativeRun {
   );
   return {
     pid: child.pid ?? -1,
+    env,
     dataHome,
     output: () => output,
     errors: () => errors,
@@ -78,21 +82,23 @@ export function launch(binary: string, options: NativeOptions = {}): NativeRun {
   };
 }
 
-async function visibleWindows(app: NativeRun, title: string): Promise<string[]> {
-  const { stdout } = await run('xdotool', [
-    'search',
-    '--all',
-    '--onlyvisible',
-    '--pid',
-    String(app.pid),
-    '--name',
-    `^${title}$`,
-  ]).catch(() => ({ stdout: '' }));
-  return stdout.split('\n').filter(Boolean);
+/** The program's shown windows with exactly this title. */
+async function visibleWindows(
+  app: Pick<NativeRun, 'pid' | 'env'>,
+  title: string,
+): Promise<string[]> {
+  return (await findWindows(title, { pid: app.pid, env: app.env })).map(({ id }) => id);
 }
 
-/** Waits until `app` shows no window with exactly this title. */
-export async function windowGone(app: NativeRun, title: string, timeoutMs = 10_000): Promise<void> {
+/**
+ * Waits until `app` shows no window with exactly this title. A display that cannot be asked
+ * fails the wait: that is not a closed window.
+ */
+export async function windowGone(
+  app: Pick<NativeRun, 'pid' | 'env'>,
+  title: string,
+  timeoutMs = 10_000,
+): Promise<void> {
   const deadline = Date.now() + timeoutMs;
   while ((await visibleWindows(app, title)).length > 0) {
     if (Date.now() > deadline) throw new Error(`the window "${title}" is still shown`);

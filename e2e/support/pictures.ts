@@ -65,22 +65,6 @@ export function comparePictures(
   return { sameSize: true, differing, largestStep, box };
 }
 
-/** The id of the largest mapped top-level window with exactly this title. */
-export async function windowIdTitled(
-  title: string,
-  env: NodeJS.ProcessEnv = process.env,
-): Promise<string | undefined> {
-  const { stdout } = await run('xwininfo', ['-root', '-tree'], { env });
-  let found: { id: string; area: number } | undefined;
-  for (const line of stdout.split('\n')) {
-    const match = /^\s*(0x[0-9a-f]+) "(.*)": \(.*\)\s+(\d+)x(\d+)\+/.exec(line);
-    if (!match || match[2] !== title) continue;
-    const area = Number(match[3]) * Number(match[4]);
-    if (!found || area > found.area) found = { id: match[1]!, area };
-  }
-  return found?.id;
-}
-
 /**
  * The window's pixels as the X server holds them. WebDriver's own screenshot draws the page
  * again, can stall, and leaves out the menu bar; this is what the user sees.
