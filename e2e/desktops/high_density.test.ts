@@ -8,6 +8,7 @@ import { waitFor } from '../support/harness';
 import { waitForStillPage } from '../support/page_helpers';
 import { sessionStarter, desktopForTests, endSession } from '../support/sessions';
 import { captureWindow, redrawWholeView, type Picture } from '../support/pictures';
+import { iconFaults, lookUpIcons } from '../support/icons';
 import { findWindows, shownWindow } from '../support/windows';
 
 const run = promisify(execFile);
@@ -178,25 +179,18 @@ describe('on a screen of double density (GDK_SCALE=2)', () => {
     try {
       const build = resolve(import.meta.dirname, '../../build/automation');
       await run('cmake', ['--install', build, '--prefix', prefix]);
-      const lookup = join(import.meta.dirname, '../support/icon_lookup.py');
       // Sizes a dock, a task switcher or a launcher asks for.
       const sizes = [16, 32, 48, 64, 128];
-      const output = await desktop().run('/usr/bin/python3', [
-        lookup,
+      const found = await lookUpIcons(
         join(prefix, 'share/icons'),
         'com.example.ovami',
-        ...sizes.map(String),
-      ]);
-      const found = JSON.parse(output) as Record<string, string | null>;
+        sizes,
+        desktop().env,
+      );
       for (const size of sizes) {
-        const file = found[size];
-        expect(file, `an icon for ${size}`).toMatch(new RegExp(`^${prefix}/`));
-        if (file!.endsWith('.svg')) continue;
-        const { stdout } = await run('identify', ['-format', '%w', file!]);
-        expect(Number(stdout), `${file} for ${size} at double density`).toBeGreaterThanOrEqual(
-          size * 2,
-        );
+        expect(found[size]?.file, `an icon for ${size}`).toMatch(new RegExp(`^${prefix}/`));
       }
+      expect(iconFaults(found, sizes)).toEqual([]);
     } finally {
       rmSync(prefix, { recursive: true, force: true });
     }
