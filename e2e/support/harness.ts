@@ -110,7 +110,7 @@ export function newDataHome(): string {
 
 export async function startApp(options: AppOptions = {}): Promise<AppSession> {
   const binary = options.binary ?? automationBinary;
-  if (!existsSync(binary)) throw new Error(`missing ${binary}: make automation`);
+  if (!existsSync(binary)) throw new Error(`missing ${binary}: make e2e-program`);
   const dataHome = options.dataHome ?? newDataHome();
   const exitFile = join(dataHome, `exit-${Date.now()}-${Math.random()}`);
   const openerLog = join(dataHome, 'opener.log');
