@@ -13,6 +13,16 @@ XVFB = xvfb-run -a -s "-screen 0 1280x1024x24 -noreset"
 # The version's one source; read only where a recipe needs it, once bootstrap has installed node.
 APP_VERSION = $(shell node -p "require('./package.json').version")
 PACKAGE_FILE = build/package/tavroovami_$(APP_VERSION)_amd64.deb
+# The opener that the end-to-end tests read launches from.
+RECORDING_OPENER = $(CURDIR)/e2e/fixtures/recording-opener.cjs
+
+# The one recipe for a build tree: configures build/<tree> with the packager's settings and
+# these CMake settings, then builds these targets.
+# usage: $(call configure_and_build,<tree>,<CMake settings>,<targets>)
+define configure_and_build
+	cmake -S . -B build/$(1) $(CMAKE_SETTINGS) $(2)
+	cmake --build build/$(1) -j $(JOBS) --target $(3)
+endef
 
 .PHONY: all bootstrap page build run dev automation test test-core test-unit test-page test-e2e test-install package \
         screenshot bench fuzz test-sanitize test-fuzz format clean e2e-program test-wayland test-wm \
@@ -27,8 +37,7 @@ page: bootstrap
 	MAKER_DOMAIN=$(MAKER_DOMAIN) npm run --silent build:page
 
 build: page
-	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release $(CMAKE_SETTINGS) -DHOST_TESTS=ON
-	cmake --build build/release -j $(JOBS) --target tavroOVAMI
+	$(call configure_and_build,release,-DCMAKE_BUILD_TYPE=Release -DHOST_TESTS=ON,tavroOVAMI)
 
 run: build
 	build/release/tavroOVAMI
@@ -36,15 +45,12 @@ run: build
 # The page from the Vite development server in the real window, reloaded as page/ changes. Only
 # this build loads it, and only this build admits calls from the server's origin.
 dev: page
-	cmake -S . -B build/dev -DCMAKE_BUILD_TYPE=Debug $(CMAKE_SETTINGS) -DHOST_DEV_SERVER=ON \
-	  -DHOST_TESTS=OFF
-	cmake --build build/dev -j $(JOBS) --target tavroOVAMI
+	$(call configure_and_build,dev,-DCMAKE_BUILD_TYPE=Debug -DHOST_DEV_SERVER=ON -DHOST_TESTS=OFF,tavroOVAMI)
 	scripts/dev
 
+AUTOMATION_SETTINGS = -DCMAKE_BUILD_TYPE=Release -DHOST_AUTOMATION=ON -DHOST_TESTS=OFF
 automation: page
-	cmake -S . -B build/automation -DCMAKE_BUILD_TYPE=Release $(CMAKE_SETTINGS) \
-	  -DHOST_AUTOMATION=ON -DHOST_TESTS=OFF -DHOST_OPENER=$(HOST_OPENER)
-	cmake --build build/automation -j $(JOBS) --target tavroOVAMI
+	$(call configure_and_build,automation,$(AUTOMATION_SETTINGS) -DHOST_OPENER=$(HOST_OPENER),tavroOVAMI)
 
 test-unit: build
 	cmake --build build/release -j $(JOBS)
@@ -66,28 +72,27 @@ test-page: bootstrap
 
 # The end-to-end tests read what the program opens from the recording opener's log.
 # The shipped build is tested from outside; a GTK module runs scripts in its page.
-test-e2e: build
+test-e2e: build e2e-program
 	cmake --build build/release -j $(JOBS) --target page_script_module
-	$(MAKE) automation HOST_OPENER=$(CURDIR)/e2e/fixtures/recording-opener.cjs
 	$(XVFB) npm run --silent test:e2e
 
-# The automation build with the recording opener, which the desktop tests drive.
+# The automation build with the recording opener, which the end-to-end tests drive.
 e2e-program: page
-	$(MAKE) automation HOST_OPENER=$(CURDIR)/e2e/fixtures/recording-opener.cjs
+	$(call configure_and_build,automation,$(AUTOMATION_SETTINGS) -DHOST_OPENER=$(RECORDING_OPENER),tavroOVAMI)
 
 # Desktop tests: each starts its own display, session bus and, where needed, window manager and
-# accessibility bus (e2e/harness.ts), and runs without the X server of test-e2e.
+# accessibility bus (e2e/support/harness.ts), and runs without the X server of test-e2e.
 DESKTOP_VITEST = npx vitest run --config e2e/desktops/vitest.config.ts
 
 # A core of the end-to-end tests on a headless Wayland compositor, with no X server.
 test-wayland: e2e-program
 	E2E_DESKTOP=wayland npx vitest run --config e2e/vitest.config.ts \
-	  page_fields page_preferences page_maker_link
+	  page/fields page/preferences page/maker_link
 	$(DESKTOP_VITEST) wayland
 
 # The window and keyboard tests under a window manager, which gives focus and acts on the window.
 test-wm: e2e-program
-	E2E_DESKTOP=window-manager npx vitest run --config e2e/vitest.config.ts window page_fields
+	E2E_DESKTOP=window-manager npx vitest run --config e2e/vitest.config.ts host/window page/fields
 	$(DESKTOP_VITEST) window_manager
 
 # The page and the menu through the accessibility bus, as a screen reader reads them.
@@ -120,19 +125,16 @@ fuzz: page
 # The development-server build (automation on, the recording opener) against a Vite server
 # that the test starts: the page comes from the server, its calls are admitted, it reloads.
 test-dev-server: page
-	cmake -S . -B build/dev-automation -DCMAKE_BUILD_TYPE=Release $(CMAKE_SETTINGS) \
-	  -DHOST_DEV_SERVER=ON -DHOST_AUTOMATION=ON -DHOST_TESTS=OFF \
-	  -DHOST_OPENER=$(CURDIR)/e2e/fixtures/recording-opener.cjs
-	cmake --build build/dev-automation -j $(JOBS) --target tavroOVAMI
+	$(call configure_and_build,dev-automation,$(AUTOMATION_SETTINGS) -DHOST_DEV_SERVER=ON \
+	  -DHOST_OPENER=$(RECORDING_OPENER),tavroOVAMI)
 	$(XVFB) npx vitest run --config e2e/dev_server/vitest.config.ts
 
 test: test-core test-unit test-page test-e2e test-install test-sanitize test-fuzz test-wayland test-wm test-a11y test-hidpi test-package \
       test-dev-server
 
 package: page
-	cmake -S . -B build/package -DCMAKE_BUILD_TYPE=Release $(CMAKE_SETTINGS) -DHOST_TESTS=OFF \
-	  -DCMAKE_INSTALL_PREFIX=/usr
-	cmake --build build/package -j $(JOBS) --target tavroOVAMI
+	$(call configure_and_build,package,-DCMAKE_BUILD_TYPE=Release -DHOST_TESTS=OFF \
+	  -DCMAKE_INSTALL_PREFIX=/usr,tavroOVAMI)
 	cd build/package && cpack
 	@echo "package: $(PACKAGE_FILE)"
 
@@ -146,12 +148,11 @@ screenshot: build e2e-program
 BENCH_DIST = $(CURDIR)/build/bench/dist
 BENCH_ROUNDS ?= 10
 BENCH_BREAKDOWN_ROUNDS ?= 5
-bench: page
-	$(MAKE) automation HOST_OPENER=$(CURDIR)/e2e/fixtures/recording-opener.cjs
+bench: e2e-program
 	MAKER_DOMAIN=$(MAKER_DOMAIN) PAGE_BENCH=1 npx vite build page --outDir $(BENCH_DIST) --logLevel warn
-	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release $(CMAKE_SETTINGS) -DHOST_TESTS=OFF \
-	  -DHOST_BENCH=ON -DHOST_BENCH_LINGER_MS=7000 -DHOST_BENCHMARKS=ON -DPAGE_DIST=$(BENCH_DIST)
-	cmake --build build/bench -j $(JOBS) --target tavroOVAMI bench_baseline serve_page_bench
+	$(call configure_and_build,bench,-DCMAKE_BUILD_TYPE=Release -DHOST_TESTS=OFF -DHOST_BENCH=ON \
+	  -DHOST_BENCH_LINGER_MS=7000 -DHOST_BENCHMARKS=ON -DPAGE_DIST=$(BENCH_DIST),\
+	  tavroOVAMI bench_baseline serve_page_bench)
 	npx tsc --noEmit -p bench/tsconfig.json
 	npx vitest run --config bench/vitest.config.ts
 	$(XVFB) npx vite-node bench/run.ts -- --rounds $(BENCH_ROUNDS) \

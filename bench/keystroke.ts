@@ -8,7 +8,7 @@
 
 import { By, Key, type WebDriver } from 'selenium-webdriver';
 import { rmSync } from 'node:fs';
-import { startApp, waitFor } from '../e2e/harness';
+import { startApp, waitFor } from '../e2e/support/harness';
 
 export interface KeystrokeSample {
   key: number;

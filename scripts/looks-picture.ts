@@ -5,14 +5,9 @@
 
 import { writeFileSync } from 'node:fs';
 import { By, type WebDriver } from 'selenium-webdriver';
-import { removeDataHome, startApp, waitFor } from '../e2e/harness';
-import {
-  captureWindow,
-  encodePng,
-  redrawWholeView,
-  windowIdTitled,
-  type Picture,
-} from '../e2e/pictures';
+import { removeDataHome, startApp, waitFor } from '../e2e/support/harness';
+import { captureWindow, encodePng, redrawWholeView, type Picture } from '../e2e/support/pictures';
+import { shownWindow } from '../e2e/support/windows';
 
 const GAP = 24;
 
@@ -58,7 +53,7 @@ async function main(): Promise<void> {
     const { driver } = session;
     const inputs = await driver.findElements(By.css('main input'));
     for (const [index, text] of ['2', '4', '3'].entries()) await inputs[index]!.sendKeys(text);
-    const window = await waitFor('the window', () => windowIdTitled('tavroOVAMI'));
+    const window = await waitFor('the window', () => shownWindow('tavroOVAMI'));
     await atRest(driver);
     const dark = await captureWindow(window);
     await driver.findElement(By.css('button[title="Switch to Light Mode"]')).click();

@@ -1,10 +1,15 @@
 import { By } from 'selenium-webdriver';
 import { describe, expect, it } from 'vitest';
-import { waitFor } from '../harness';
-import { expectFields, fieldInputs, solveForD, waitForStillPage } from '../page_helpers';
-import { sessionStarter, desktopForTests } from '../sessions';
-import { captureWindow, comparePictures, redrawWholeView, windowIdTitled } from '../pictures';
-import { accessibleTree, listenToTextChanges, type AccessibleNode } from './accessibility_reader';
+import { waitFor } from '../support/harness';
+import { expectFields, fieldInputs, solveForD, waitForStillPage } from '../support/page_helpers';
+import { sessionStarter, desktopForTests } from '../support/sessions';
+import { captureWindow, comparePictures, redrawWholeView } from '../support/pictures';
+import { shownWindow } from '../support/windows';
+import {
+  accessibleTree,
+  listenToTextChanges,
+  type AccessibleNode,
+} from '../support/accessibility_reader';
 
 // The page and the menu as a screen reader meets them: through the accessibility bus (AT-SPI),
 // read by Debian's pyatspi, with the web process in its sandbox as always. The desktop starts
@@ -129,7 +134,7 @@ describe('through the accessibility bus', () => {
 
       // It is for the ear only: the window looks the same without it.
       await waitForStillPage(driver);
-      const window = await windowIdTitled('tavroOVAMI', desktop().env);
+      const window = await shownWindow('tavroOVAMI', desktop().env);
       await redrawWholeView(driver);
       const withRegion = await captureWindow(window!, desktop().env);
       await driver.executeScript(

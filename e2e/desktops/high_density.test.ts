@@ -4,10 +4,12 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { promisify } from 'node:util';
 import { describe, expect, it } from 'vitest';
-import { waitFor, windowsTitled } from '../harness';
-import { waitForStillPage } from '../page_helpers';
-import { sessionStarter, desktopForTests, endSession } from '../sessions';
-import { captureWindow, redrawWholeView, windowIdTitled, type Picture } from '../pictures';
+import { waitFor } from '../support/harness';
+import { waitForStillPage } from '../support/page_helpers';
+import { sessionStarter, desktopForTests, endSession } from '../support/sessions';
+import { captureWindow, redrawWholeView, type Picture } from '../support/pictures';
+import { iconFaults, lookUpIcons } from '../support/icons';
+import { findWindows, shownWindow } from '../support/windows';
 
 const run = promisify(execFile);
 
@@ -119,7 +121,7 @@ function edgeSharpness(picture: Picture): number {
 async function windowPicture(driver: Parameters<typeof redrawWholeView>[0]): Promise<Picture> {
   await waitForStillPage(driver);
   await redrawWholeView(driver);
-  const window = await waitFor('the window', () => windowIdTitled('tavroOVAMI', desktop().env));
+  const window = await waitFor('the window', () => shownWindow('tavroOVAMI', desktop().env));
   return captureWindow(window, desktop().env);
 }
 
@@ -135,7 +137,10 @@ describe('on a screen of double density (GDK_SCALE=2)', () => {
     expect(
       await dense.driver.executeScript('return [innerWidth, innerHeight, devicePixelRatio]'),
     ).toEqual([500, 480, 2]);
-    const [window] = await windowsTitled('tavroOVAMI', desktop().env);
+    const [window] = await findWindows('tavroOVAMI', {
+      hiddenToo: true,
+      env: desktop().env,
+    });
     expect(window!.width).toBe(1000);
     expect(window!.height).toBeGreaterThan(960);
     const densePicture = pageArea(await windowPicture(dense.driver), 960);
@@ -161,7 +166,7 @@ describe('on a screen of double density (GDK_SCALE=2)', () => {
 
   it('offers the window manager a window icon large enough for the density', async () => {
     await start({ env: { GDK_SCALE: '2' } });
-    const window = await waitFor('the window', () => windowIdTitled('tavroOVAMI', desktop().env));
+    const window = await waitFor('the window', () => shownWindow('tavroOVAMI', desktop().env));
     const icons = await desktop().run('xprop', ['-id', window, '_NET_WM_ICON']);
     const sizes = [...icons.matchAll(/Icon \((\d+) x (\d+)\)/g)].map((match) => Number(match[1]));
     // A 32-pixel icon needs 64 device pixels here.
@@ -174,25 +179,18 @@ describe('on a screen of double density (GDK_SCALE=2)', () => {
     try {
       const build = resolve(import.meta.dirname, '../../build/automation');
       await run('cmake', ['--install', build, '--prefix', prefix]);
-      const lookup = join(import.meta.dirname, 'icon_lookup.py');
       // Sizes a dock, a task switcher or a launcher asks for.
       const sizes = [16, 32, 48, 64, 128];
-      const output = await desktop().run('/usr/bin/python3', [
-        lookup,
+      const found = await lookUpIcons(
         join(prefix, 'share/icons'),
         'com.example.ovami',
-        ...sizes.map(String),
-      ]);
-      const found = JSON.parse(output) as Record<string, string | null>;
+        sizes,
+        desktop().env,
+      );
       for (const size of sizes) {
-        const file = found[size];
-        expect(file, `an icon for ${size}`).toMatch(new RegExp(`^${prefix}/`));
-        if (file!.endsWith('.svg')) continue;
-        const { stdout } = await run('identify', ['-format', '%w', file!]);
-        expect(Number(stdout), `${file} for ${size} at double density`).toBeGreaterThanOrEqual(
-          size * 2,
-        );
+        expect(found[size]?.file, `an icon for ${size}`).toMatch(new RegExp(`^${prefix}/`));
       }
+      expect(iconFaults(found, sizes)).toEqual([]);
     } finally {
       rmSync(prefix, { recursive: true, force: true });
     }

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { waitFor } from '../harness';
-import { sessionStarter, desktopForTests } from '../sessions';
-import { activate } from './accessibility_reader';
+import { waitFor } from '../support/harness';
+import { sessionStarter, desktopForTests } from '../support/sessions';
+import { activate } from '../support/accessibility_reader';
 
 // A headless weston drawing in software, with no X server: GTK has to speak Wayland.
 // `make test-wayland` also runs the typing, preference and maker link tests on it. Weston

@@ -1,9 +1,10 @@
 import type { WebDriver } from 'selenium-webdriver';
 import { describe, expect, it } from 'vitest';
-import { waitFor } from '../harness';
-import { ringColours, isColour, type ExpectedColour } from '../colours';
-import { fieldInputs, solveForD, waitForStillPage } from '../page_helpers';
-import { sessionStarter, desktopForTests } from '../sessions';
+import { waitFor } from '../support/harness';
+import { ringColours, isColour, type ExpectedColour } from '../support/colours';
+import { fieldInputs, solveForD, waitForStillPage } from '../support/page_helpers';
+import { sessionStarter, desktopForTests } from '../support/sessions';
+import { findWindows } from '../support/windows';
 
 // A real X window manager gives the window the keyboard focus and carries out what the menu
 // asks of the window; a bare X server does neither. `make test-wm` also runs the window and
@@ -16,10 +17,8 @@ const x = (program: string, ...args: string[]) => desktop().run(program, args);
 /** The program's window: the visible client window with its title. */
 async function programWindow(): Promise<string> {
   return waitFor('the window', async () => {
-    const ids = (await x('xdotool', 'search', '--onlyvisible', '--name', '^tavroOVAMI$'))
-      .split('\n')
-      .filter(Boolean);
-    return ids.length === 1 ? ids[0] : undefined;
+    const windows = await findWindows('tavroOVAMI', { env: desktop().env });
+    return windows.length === 1 ? windows[0]!.id : undefined;
   });
 }
 
@@ -124,7 +123,7 @@ describe('under a window manager', () => {
   it('the window gets the keyboard focus when it comes up', async () => {
     const { driver } = await start();
     const window = await programWindow();
-    await expectSoon('the active window', activeWindow, Number.parseInt(window, 10));
+    await expectSoon('the active window', activeWindow, Number(window));
     expect(await driver.executeScript('return document.hasFocus()')).toBe(true);
   });
 
@@ -170,7 +169,7 @@ describe('under a window manager', () => {
     const { driver } = await start();
     const window = await programWindow();
     for (const shortcut of ['ctrl+h', 'ctrl+m']) {
-      await expectSoon('the window to be active', activeWindow, Number.parseInt(window, 10));
+      await expectSoon('the window to be active', activeWindow, Number(window));
       await pressKeys(shortcut);
       await expectSoon(`the states after ${shortcut}`, () => windowStates(window), ['HIDDEN']);
       expect(await x('xprop', '-id', window, 'WM_STATE')).toContain('Iconic');

@@ -1,9 +1,9 @@
 import { join, resolve } from 'node:path';
 import { createServer, type ViteDevServer } from 'vite';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { openerLaunches, waitFor } from '../harness';
-import { invokeFromPage, markPage, pageState } from '../host_helpers';
-import { sessionStarter } from '../sessions';
+import { openerLaunches, waitFor } from '../support/harness';
+import { invokeFromPage, markPage, pageState } from '../support/host_helpers';
+import { sessionStarter } from '../support/sessions';
 
 const repository = resolve(import.meta.dirname, '../..');
 const devBinary = join(repository, 'build/dev-automation/tavroOVAMI');

@@ -1,0 +1,221 @@
+import {
+  accessSync,
+  constants,
+  readdirSync,
+  readFileSync,
+  readlinkSync,
+  realpathSync,
+} from 'node:fs';
+import { describe, expect, it } from 'vitest';
+import { automationBinary, waitFor, type AppSession } from '../support/harness';
+import {
+  drainedHostState,
+  inPage,
+  invokeFromPage,
+  settledLaunches,
+  type HostState,
+} from '../support/host_helpers';
+import { sessionStarter } from '../support/sessions';
+
+const startApp = sessionStarter();
+
+const DEFAULT_PATTERN = '^((mailto:\\w+)|(tel:\\w+)|(https?://\\w+)).+';
+const regexRefusal = `Scoped command argument at position 0 was found, but failed regex validation ${DEFAULT_PATTERN}`;
+const TEN_MEGABYTES = 10 * 1024 * 1024;
+// A second round has been seen to add a few hundred bytes; keeping one long address adds 10 MiB.
+const HEAP_GROWTH_BOUND = 1024 * 1024;
+
+interface ProcessInfo {
+  pid: number;
+  parent: number;
+  name: string;
+}
+
+function processes(): ProcessInfo[] {
+  const found: ProcessInfo[] = [];
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      // "pid (name) state parent …": the name may hold spaces and parentheses.
+      const close = stat.lastIndexOf(')');
+      const name = stat.slice(stat.indexOf('(') + 1, close);
+      const parent = Number(stat.slice(close + 2).split(' ')[1]);
+      found.push({ pid: Number(entry), parent, name });
+    } catch {
+      // the process ended while we looked
+    }
+  }
+  return found;
+}
+
+/** The program of this session: the automation build started with the session's exit file. */
+function programPid(app: AppSession): number | undefined {
+  const binary = realpathSync(automationBinary);
+  for (const { pid } of processes()) {
+    try {
+      if (realpathSync(`/proc/${pid}/exe`) !== binary) continue;
+      const environment = readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0');
+      if (environment.includes(`APP_EXIT_FILE=${app.exitFile}`)) return pid;
+    } catch {
+      // not ours to read, or gone
+    }
+  }
+  return undefined;
+}
+
+function descendants(pid: number): ProcessInfo[] {
+  const all = processes();
+  const found: ProcessInfo[] = [];
+  const parents = new Set([pid]);
+  for (let grew = true; grew;) {
+    grew = false;
+    for (const candidate of all) {
+      if (parents.has(candidate.parent) && !parents.has(candidate.pid)) {
+        parents.add(candidate.pid);
+        found.push(candidate);
+        grew = true;
+      }
+    }
+  }
+  return found;
+}
+
+function namespace(pid: number, kind: string): string {
+  return readlinkSync(`/proc/${pid}/ns/${kind}`);
+}
+
+function executable(path: string): boolean {
+  try {
+    accessSync(path, constants.X_OK);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+/** One round of abuse from the page; resolves with what it saw, once every call is judged. */
+async function flood(app: AppSession): Promise<unknown> {
+  return inPage(
+    app.driver,
+    `const [regexRefusal, size] = args;
+     const notAllowed = 'Command plugin:shell|execute not allowed by ACL';
+     const invoke = (command, callArgs) =>
+       window.__HOST_INTERNALS__.invoke(command, callArgs).then(
+         (value) => ({ resolved: value }), (reason) => ({ rejected: reason }));
+
+     // Thousands of calls at once, each refused by the pattern or by admission.
+     const calls = [];
+     for (let i = 0; i < 5000; i++) {
+       calls.push(invoke('plugin:shell|open', { path: 'file:///flood/' + i }));
+       if (i % 5 === 0) calls.push(invoke('plugin:shell|execute', { program: 'sh' }));
+     }
+     const outcomes = await Promise.all(calls);
+     const count = (text) => outcomes.filter((o) => o.rejected === text).length;
+
+     // Ten megabytes in one argument: refused by the pattern, or too long to hand to a program.
+     const oversized = await Promise.all([
+       invoke('plugin:shell|open', { path: 'file:' + 'x'.repeat(size) }),
+       invoke('plugin:shell|open', { path: 'https://ab/' + 'x'.repeat(size) }),
+     ]);
+
+     // Messages nested far deeper than any call, carried by the bridge's own transport with
+     // the run's key (its JSON writer is swapped for one that splices the nesting in). The
+     // host drops them unread, so their promises stay pending.
+     const original = JSON.stringify;
+     let deepSettled = false;
+     const nestings = [
+       '['.repeat(100000) + ']'.repeat(100000),
+       '{"a":'.repeat(100000) + '{}' + '}'.repeat(100000),
+       '['.repeat(size),
+     ];
+     for (const nesting of nestings) {
+       JSON.stringify = (value) => original(value).replace('"__deep__"', nesting);
+       try {
+         window.__HOST_INTERNALS__.invoke('plugin:shell|open', { path: '__deep__' })
+           .then(() => { deepSettled = true; }, () => { deepSettled = true; });
+       } finally {
+         JSON.stringify = original;
+       }
+     }
+     // Page messages reach the host in order: once this call settles, the deep ones have been
+     // judged.
+     const greeting = await invoke('greet', {});
+     return {
+       refused: count(regexRefusal),
+       notAllowed: count(notAllowed),
+       answered: outcomes.length,
+       oversized,
+       deepSettled,
+       greeting,
+     };`,
+    regexRefusal,
+    TEN_MEGABYTES,
+  );
+}
+
+describe('a page that floods the host', () => {
+  it('gets every call answered once, and the host keeps answering and keeps nothing', async () => {
+    const app = await startApp();
+    const expected = {
+      refused: 5000,
+      notAllowed: 1000,
+      answered: 6000,
+      oversized: [
+        { rejected: regexRefusal },
+        { rejected: 'Scoped shell IO error: Argument list too long' },
+      ],
+      deepSettled: false,
+      greeting: { rejected: 'Command greet not found' },
+    };
+
+    // Each round sends over 40 MiB of arguments and 30 MiB of nesting. Once it is answered,
+    // nothing of it may stay behind: no route back to a promise, no queued task, and no memory
+    // that a second, identical round adds to what the host's allocator has handed out. Keeping
+    // only the round's two long addresses would add 20 MiB.
+    const rounds: HostState[] = [];
+    for (let round = 0; round < 2; round++) {
+      expect(await flood(app)).toEqual(expected);
+      rounds.push(await drainedHostState(app.driver));
+    }
+    expect(rounds.map(({ replyRoutes, queuedTasks }) => ({ replyRoutes, queuedTasks }))).toEqual([
+      { replyRoutes: 0, queuedTasks: 0 },
+      { replyRoutes: 0, queuedTasks: 0 },
+    ]);
+    expect(rounds[1]!.heapInUse - rounds[0]!.heapInUse).toBeLessThan(HEAP_GROWTH_BOUND);
+
+    // A normal call still goes all the way through to the opener.
+    expect(
+      await invokeFromPage(app.driver, 'plugin:shell|open', {
+        path: 'https://example.com/after-the-flood',
+      }),
+    ).toEqual({ resolved: null });
+    expect(await settledLaunches(app)).toEqual([['https://example.com/after-the-flood']]);
+  });
+});
+
+const sandboxPrograms = executable('/usr/bin/bwrap') && executable('/usr/bin/xdg-dbus-proxy');
+if (!sandboxPrograms) {
+  console.warn('skipping the sandbox check: bwrap or xdg-dbus-proxy is not installed');
+}
+
+describe('the web process', () => {
+  it.skipIf(!sandboxPrograms)(
+    'runs the page in a sandbox with processes and network of its own',
+    async () => {
+      const app = await startApp();
+      const pid = await waitFor('the program process', () => programPid(app));
+      const webProcesses = descendants(pid).filter((p) => p.name.startsWith('WebKitWebProces'));
+      expect(webProcesses.length).toBeGreaterThan(0);
+      for (const web of webProcesses) {
+        expect(namespace(web.pid, 'pid')).not.toBe(namespace(pid, 'pid'));
+        expect(namespace(web.pid, 'net')).not.toBe(namespace(pid, 'net'));
+      }
+      // Sandboxed, the page still keeps its preferences: local storage works as before.
+      await app.driver.executeScript('localStorage.setItem("robustness-probe", "kept")');
+      expect(
+        await app.driver.executeScript('return localStorage.getItem("robustness-probe")'),
+      ).toBe('kept');
+    },
+  );
+});

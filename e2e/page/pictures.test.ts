@@ -1,0 +1,95 @@
+// The window at rest, pixel for pixel, against pictures taken of it before. Any change of how
+// the page is drawn (effects, stylesheet, prerendering, fonts) must leave every pixel within one
+// step of 255 per channel. With UPDATE_PICTURES=1 the pictures taken become the new references.
+
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join, resolve } from 'node:path';
+import type { WebDriver } from 'selenium-webdriver';
+import { describe, expect, it } from 'vitest';
+import { waitFor } from '../support/harness';
+import { solveForD } from '../support/page_helpers';
+import { shownWindow } from '../support/windows';
+import { sessionStarter } from '../support/sessions';
+import {
+  captureWindow,
+  comparePictures,
+  decodePng,
+  encodePng,
+  redrawWholeView,
+  type Picture,
+} from '../support/pictures';
+
+const references = resolve(import.meta.dirname, '../fixtures/pictures');
+const taken = resolve(import.meta.dirname, '../../build/pictures');
+const updating = process.env.UPDATE_PICTURES === '1';
+const TOLERANCE = 1;
+
+const start = sessionStarter();
+
+/**
+ * Waits until the page has drawn, its entry animations are over and nothing moves. Right
+ * after a load the list of animations is still empty, so the page's clock must also have
+ * passed the longest entry animation (0.3 s delay + 0.5 s).
+ */
+async function waitForRest(driver: WebDriver): Promise<void> {
+  await waitFor('the page to come to rest', async () =>
+    (await driver.executeScript(`
+      return document.readyState === 'complete' &&
+        document.querySelector('main') !== null &&
+        performance.now() > 1500 &&
+        document.getAnimations().every((animation) => animation.playState === 'finished');`))
+      ? true
+      : undefined,
+  );
+}
+
+/** Reloads the page with the light look saved, as a user who chose it sees it on start. */
+async function reloadInLightLook(driver: WebDriver): Promise<void> {
+  await driver.executeScript(`
+    localStorage.setItem('ovami-theme', 'light');
+    location.reload();`);
+  await waitFor('the light look', async () =>
+    (await driver.executeScript(
+      `return document.readyState === 'complete' && document.querySelector('footer button')?.title`,
+    )) === 'Switch to Dark Mode'
+      ? true
+      : undefined,
+  );
+}
+
+const CASES = [
+  { name: 'dark-empty', light: false, typed: false },
+  { name: 'dark-typed', light: false, typed: true },
+  { name: 'light-empty', light: true, typed: false },
+  { name: 'light-typed', light: true, typed: true },
+];
+
+describe('the window at rest', () => {
+  it.each(CASES)('$name looks as it did', async ({ name, light, typed }) => {
+    const { driver } = await start();
+    await waitForRest(driver);
+    if (light) await reloadInLightLook(driver);
+    if (typed) await solveForD(driver);
+    await driver.executeScript('document.activeElement?.blur()');
+    await waitForRest(driver);
+    await redrawWholeView(driver);
+
+    const windowId = await waitFor('the window', () => shownWindow('tavroOVAMI'));
+    const picture = await captureWindow(windowId);
+    mkdirSync(taken, { recursive: true });
+    writeFileSync(join(taken, `${name}.png`), encodePng(picture));
+
+    const referenceFile = join(references, `${name}.png`);
+    if (updating) {
+      mkdirSync(references, { recursive: true });
+      writeFileSync(referenceFile, encodePng(picture));
+    }
+    expect(existsSync(referenceFile), `no reference ${referenceFile}`).toBe(true);
+    const reference: Picture = decodePng(readFileSync(referenceFile));
+    const difference = comparePictures(reference, picture, TOLERANCE);
+    expect(
+      difference,
+      `${name}: compare build/pictures/${name}.png with e2e/fixtures/pictures/${name}.png`,
+    ).toEqual({ sameSize: true, differing: 0, largestStep: expect.any(Number), box: null });
+  });
+});

@@ -1,0 +1,100 @@
+import { execFile } from 'node:child_process';
+import { promisify } from 'node:util';
+import { PNG } from 'pngjs';
+import type { WebDriver } from 'selenium-webdriver';
+
+const run = promisify(execFile);
+
+/** A picture as 8-bit RGBA rows. */
+export interface Picture {
+  width: number;
+  height: number;
+  data: Buffer;
+}
+
+export function decodePng(bytes: Buffer): Picture {
+  const { width, height, data } = PNG.sync.read(bytes);
+  return { width, height, data };
+}
+
+export function encodePng(picture: Picture): Buffer {
+  const png = new PNG({ width: picture.width, height: picture.height });
+  picture.data.copy(png.data);
+  return PNG.sync.write(png);
+}
+
+/** How far a picture is from its reference; `differing` counts pixels beyond the tolerance. */
+export interface PictureDifference {
+  sameSize: boolean;
+  differing: number;
+  largestStep: number;
+  /** The smallest box holding every differing pixel: left, top, right, bottom (inclusive). */
+  box: [number, number, number, number] | null;
+}
+
+/** Compares the colour channels of two pictures, allowing `tolerance` steps of 255 per channel. */
+export function comparePictures(
+  expected: Picture,
+  actual: Picture,
+  tolerance: number,
+): PictureDifference {
+  if (expected.width !== actual.width || expected.height !== actual.height) {
+    return { sameSize: false, differing: 0, largestStep: 0, box: null };
+  }
+  let differing = 0;
+  let largestStep = 0;
+  let box: PictureDifference['box'] = null;
+  for (let y = 0; y < expected.height; y += 1) {
+    for (let x = 0; x < expected.width; x += 1) {
+      const offset = (y * expected.width + x) * 4;
+      let step = 0;
+      for (let channel = 0; channel < 3; channel += 1) {
+        step = Math.max(
+          step,
+          Math.abs(expected.data[offset + channel]! - actual.data[offset + channel]!),
+        );
+      }
+      largestStep = Math.max(largestStep, step);
+      if (step <= tolerance) continue;
+      differing += 1;
+      box = box
+        ? [Math.min(box[0], x), Math.min(box[1], y), Math.max(box[2], x), Math.max(box[3], y)]
+        : [x, y, x, y];
+    }
+  }
+  return { sameSize: true, differing, largestStep, box };
+}
+
+/**
+ * The window's pixels as the X server holds them. WebDriver's own screenshot draws the page
+ * again, can stall, and leaves out the menu bar; this is what the user sees.
+ */
+export async function captureWindow(
+  windowId: string,
+  env: NodeJS.ProcessEnv = process.env,
+): Promise<Picture> {
+  const { stdout } = await run('import', ['-silent', '-window', windowId, 'png:-'], {
+    env,
+    encoding: 'buffer',
+    maxBuffer: 64 * 1024 * 1024,
+  });
+  return decodePng(stdout);
+}
+
+/**
+ * Has the web view draw the whole window afresh. After an edit only the changed parts are
+ * drawn again, and the card's large shadow drawn in parts can differ by a few steps from the
+ * same shadow drawn whole, depending on which parts were drawn last. The root's own background
+ * lies hidden behind the body, so changing it redraws everything and shows nothing.
+ */
+export async function redrawWholeView(driver: WebDriver): Promise<void> {
+  await driver.executeAsyncScript(`
+    const done = arguments[arguments.length - 1];
+    const nextFrame = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+    const root = document.documentElement;
+    root.style.backgroundColor = '#000';
+    nextFrame().then(() => {
+      root.style.backgroundColor = '';
+      return nextFrame();
+    }).then(done);`);
+}
