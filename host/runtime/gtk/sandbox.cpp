@@ -1,5 +1,8 @@
 #include "sandbox.hpp"
 
+#include "dbus_address.hpp"
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -77,19 +80,28 @@ bool SandboxCheck::usable(const std::string& log_prefix) {
 
 void forget_gone_accessibility_bus(const std::string& log_prefix) {
     const char* address = std::getenv("AT_SPI_BUS_ADDRESS");
-    constexpr std::string_view unix_path = "unix:path=";
-    if (address == nullptr || !std::string_view(address).starts_with(unix_path)) {
+    if (address == nullptr) {
         return;
     }
-    // A D-Bus address may carry more keys after the path ("unix:path=/run/bus,guid=…").
-    std::string_view rest = std::string_view(address).substr(unix_path.size());
-    const std::string path(rest.substr(0, rest.find(',')));
-    struct stat status {};
-    if (::stat(path.c_str(), &status) == 0 && S_ISSOCK(status.st_mode)) {
+    // Read as D-Bus reads it: escaped bytes, and a list tried in turn, so that a bus is only
+    // taken for gone when no entry of the list could reach one.
+    const auto paths = unix_socket_paths(address);
+    if (!paths) {
         return;
+    }
+    const bool live = std::any_of(paths->begin(), paths->end(), [](const std::string& path) {
+        struct stat status {};
+        return ::stat(path.c_str(), &status) == 0 && S_ISSOCK(status.st_mode);
+    });
+    if (live) {
+        return;
+    }
+    std::string named;
+    for (const std::string& path : *paths) {
+        named += (named.empty() ? "" : ", ") + path;
     }
     std::fprintf(stderr, "%sthe accessibility bus %s is gone; ignoring AT_SPI_BUS_ADDRESS\n",
-                 log_prefix.c_str(), path.c_str());
+                 log_prefix.c_str(), named.c_str());
     std::fflush(stderr);
     ::unsetenv("AT_SPI_BUS_ADDRESS");
 }

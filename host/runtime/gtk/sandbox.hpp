@@ -26,7 +26,9 @@ class SandboxCheck {
 
 // An accessibility bus address (AT_SPI_BUS_ADDRESS) whose socket is gone makes WebKit's
 // sandbox fail to start, as it binds the socket's folder into it; such an address is dropped,
-// with one line on standard error, and the bus is then looked up as if none were named.
+// with one line on standard error, and the bus is then looked up as if none were named. Only
+// an address of socket paths, every one of them gone, is dropped: one that names a bus in any
+// other way, or one D-Bus cannot read, is left for D-Bus to judge.
 void forget_gone_accessibility_bus(const std::string& log_prefix);
 
 } // namespace runtime::gtk
