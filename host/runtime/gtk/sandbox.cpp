@@ -1,6 +1,7 @@
 #include "sandbox.hpp"
 
 #include "dbus_address.hpp"
+#include "process_wait.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -16,6 +17,9 @@ namespace {
 // WebKit starts its sandboxed processes through these programs, at these fixed paths.
 constexpr const char* bwrap_path = "/usr/bin/bwrap";
 constexpr const char* dbus_proxy_path = "/usr/bin/xdg-dbus-proxy";
+// bwrap answers in milliseconds; one that has not answered by then is taken to hang, and so
+// would the web process it started. The page then runs without the sandbox, and says so.
+constexpr std::chrono::seconds check_time_limit{5};
 
 std::string first_line(std::string_view text) {
     text = text.substr(0, text.find('\n'));
@@ -35,14 +39,22 @@ SandboxCheck SandboxCheck::start() {
             return check;
         }
     }
-    // The namespaces and mounts the web process's sandbox is made of; a system that forbids
-    // unprivileged user namespaces to bwrap, or a container without them, fails here.
+    // The namespaces the web process's sandbox is made of, and mounts like its own: selected
+    // system folders rather than the whole root, since bwrap would then have to remount every
+    // mount of the system, and one it may not remount would fail the check while the real
+    // sandbox works. A system that forbids unprivileged user namespaces to bwrap, or a
+    // container without them, fails here.
     GError* raw_error = nullptr;
+    check.deadline_ = std::chrono::steady_clock::now() + check_time_limit;
     check.probe_ = GObjectPtr<GSubprocess>(g_subprocess_new(
         static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_SILENCE |
                                       G_SUBPROCESS_FLAGS_STDERR_PIPE),
-        &raw_error, bwrap_path, "--unshare-all", "--die-with-parent", "--ro-bind", "/", "/",
-        "--proc", "/proc", "--dev", "/dev", "--", "/usr/bin/true", nullptr));
+        &raw_error, bwrap_path, "--unshare-user-try", "--unshare-pid", "--unshare-net",
+        "--unshare-ipc", "--unshare-uts", "--unshare-cgroup-try", "--die-with-parent",
+        "--new-session", "--ro-bind", "/usr", "/usr", "--ro-bind-try", "/lib", "/lib",
+        "--ro-bind-try", "/lib64", "/lib64", "--ro-bind-try", "/bin", "/bin", "--ro-bind-try",
+        "/etc", "/etc", "--proc", "/proc", "--dev", "/dev", "--tmpfs", "/tmp", "--",
+        "/usr/bin/true", nullptr));
     if (const GErrorPtr error(raw_error); !check.probe_) {
         check.reason_ = std::string("cannot start ") + bwrap_path + ": " + error.get()->message;
     }
@@ -51,21 +63,22 @@ SandboxCheck SandboxCheck::start() {
 
 bool SandboxCheck::usable(const std::string& log_prefix) {
     if (probe_) {
-        GBytes* raw_errors = nullptr;
-        GError* raw_error = nullptr;
-        const bool ran = g_subprocess_communicate(probe_.get(), nullptr, nullptr, nullptr,
-                                                  &raw_errors, &raw_error) != FALSE;
-        const GBytesPtr errors(raw_errors);
-        const GErrorPtr error(raw_error);
-        if (!ran) {
-            reason_ = std::string("cannot run ") + bwrap_path + ": " + error.get()->message;
-        } else if (g_subprocess_get_successful(probe_.get()) == FALSE) {
-            gsize size = 0;
-            const auto* bytes =
-                errors ? static_cast<const char*>(g_bytes_get_data(errors.get(), &size)) : nullptr;
-            const std::string said = first_line(std::string_view(bytes ? bytes : "", size));
-            reason_ = std::string(bwrap_path) + " cannot set up the sandbox here" +
-                      (said.empty() ? "" : ": " + said);
+        const ProcessWait waited = wait_for_process(probe_.get(), deadline_);
+        switch (waited.outcome) {
+        case ProcessWait::Outcome::Ended:
+            if (!waited.succeeded) {
+                const std::string said = first_line(waited.errors);
+                reason_ = std::string(bwrap_path) + " cannot set up the sandbox here" +
+                          (said.empty() ? "" : ": " + said);
+            }
+            break;
+        case ProcessWait::Outcome::TimedOut:
+            reason_ = std::string(bwrap_path) + " did not answer within " +
+                      std::to_string(check_time_limit.count()) + " seconds";
+            break;
+        case ProcessWait::Outcome::Failed:
+            reason_ = std::string("cannot run ") + bwrap_path + ": " + waited.errors;
+            break;
         }
         probe_ = {};
     }

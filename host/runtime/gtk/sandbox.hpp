@@ -2,6 +2,7 @@
 
 #include "glib_ptr.hpp"
 
+#include <chrono>
 #include <gio/gio.h>
 #include <string>
 
@@ -15,13 +16,15 @@ class SandboxCheck {
     // Starts the try and returns at once.
     [[nodiscard]] static SandboxCheck start();
 
-    // Waits for the try. When the sandbox cannot start, says so and why on standard error, in
-    // one line, and the page then runs without it.
+    // Waits for the try, a few seconds at most from its start: a bwrap that hangs would hang
+    // the web process too. When the sandbox cannot start, or bwrap has not answered by then,
+    // says so and why on standard error, in one line, and the page then runs without it.
     [[nodiscard]] bool usable(const std::string& log_prefix);
 
   private:
     std::string reason_;
     GObjectPtr<GSubprocess> probe_;
+    std::chrono::steady_clock::time_point deadline_;
 };
 
 // An accessibility bus address (AT_SPI_BUS_ADDRESS) whose socket is gone makes WebKit's
