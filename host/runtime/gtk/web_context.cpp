@@ -1,11 +1,10 @@
 #include "web_context.hpp"
 
+#include "own_folder.hpp"
 #include "page_scheme.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <clocale>
-#include <cstring>
 #include <string>
 
 namespace runtime::gtk {
@@ -32,16 +31,6 @@ std::string user_folder(const gchar* base, const std::string& identifier) {
     return path.get();
 }
 
-// WebKit ends the program when it cannot make its folders (a file named as the user's data
-// folder, say), so they are made first, and a failure is a failed start that names the folder.
-Result<void> make_folder(const char* what, const std::string& folder) {
-    if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) {
-        return Error{std::string("cannot create the ") + what + " folder " + folder + ": " +
-                     std::strerror(errno)};
-    }
-    return {};
-}
-
 } // namespace
 
 Result<GObjectPtr<WebKitWebContext>>
@@ -50,7 +39,7 @@ create_web_context(const AppContext& context, const std::string& page_origin, bo
     const std::string data_folder = user_folder(g_get_user_data_dir(), identifier);
     const std::string cache_folder = user_folder(g_get_user_cache_dir(), identifier);
     for (const auto& [what, folder] : {std::pair{"data", &data_folder}, {"cache", &cache_folder}}) {
-        if (auto made = make_folder(what, *folder); !made) {
+        if (auto made = make_own_folder(what, *folder); !made) {
             return made.error();
         }
     }
