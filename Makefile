@@ -16,7 +16,7 @@ PACKAGE_FILE = build/package/tavroovami_$(APP_VERSION)_amd64.deb
 
 .PHONY: all bootstrap page build run dev automation test test-unit test-page test-e2e test-install package \
         screenshot bench fuzz test-sanitize test-fuzz format clean e2e-program test-wayland test-wm \
-        test-a11y test-hidpi test-package test-dev-server
+        test-a11y test-hidpi test-package test-dev-server test-user
 
 all: build
 
@@ -88,6 +88,13 @@ test-a11y: e2e-program
 test-hidpi: e2e-program
 	$(DESKTOP_VITEST) high_density
 
+# The program as an ordinary user runs it: a dedicated system account with no password and no
+# login shell (made on the first run, then reused) on a display, session bus and runtime folder
+# of its own, its web process in a sandbox of user namespaces. Needs root, through sudo if need be.
+test-user: build e2e-program
+	cmake --build build/release -j $(JOBS) --target page_script_module
+	scripts/test-user
+
 # The package installed with apt and started on fresh Debian 12 and 13 systems (mmdebstrap from
 # apt's own registry; needs root, through sudo if need be).
 test-package: package
@@ -116,7 +123,7 @@ test-dev-server: page
 	cmake --build build/dev-automation -j $(JOBS) --target tavroOVAMI
 	$(XVFB) npx vitest run --config e2e/dev_server/vitest.config.ts
 
-test: test-unit test-page test-e2e test-install test-sanitize test-fuzz test-wayland test-wm test-a11y test-hidpi test-package \
+test: test-unit test-page test-e2e test-user test-install test-sanitize test-fuzz test-wayland test-wm test-a11y test-hidpi test-package \
       test-dev-server
 
 package: page
