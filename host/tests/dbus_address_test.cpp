@@ -79,5 +79,26 @@ TEST(DbusAddress, ReadsEveryEntryWithItsKeysInOrder) {
     EXPECT_TRUE((*entries)[2].keys.empty());
 }
 
+TEST(DbusAddress, WritesAPlainSocketPathAsItIsAndNoOtherPath) {
+    const std::pair<std::string_view, std::optional<std::string>> cases[] = {
+        {"/run/user/1000/at-spi/bus_0", "unix:path=/run/user/1000/at-spi/bus_0"},
+        {"/tmp/A-b_c.d*e\\f", "unix:path=/tmp/A-b_c.d*e\\f"},
+        {"", std::nullopt},
+        {"/tmp/with space", std::nullopt},
+        {"/tmp/a,b", std::nullopt},
+        {"/tmp/a;b", std::nullopt},
+        {"/tmp/a%2fb", std::nullopt},
+        {"/tmp/a=b", std::nullopt},
+        {"/tmp/\xC3\xA9", std::nullopt},
+    };
+    for (const auto& [path, address] : cases) {
+        EXPECT_EQ(plain_unix_path_address(path), address) << path;
+        // What it writes reads back as the same single path.
+        if (address) {
+            EXPECT_EQ(unix_socket_paths(*address), Paths{{std::string(path)}}) << path;
+        }
+    }
+}
+
 } // namespace
 } // namespace runtime

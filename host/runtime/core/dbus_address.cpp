@@ -123,4 +123,15 @@ std::optional<std::vector<std::string>> unix_socket_paths(std::string_view text)
     return paths;
 }
 
+std::optional<std::string> plain_unix_path_address(std::string_view path) {
+    const auto plain = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '-' || c == '_' || c == '/' || c == '.' || c == '\\' || c == '*';
+    };
+    if (path.empty() || !std::all_of(path.begin(), path.end(), plain)) {
+        return std::nullopt;
+    }
+    return "unix:path=" + std::string(path);
+}
+
 } // namespace runtime

@@ -31,4 +31,10 @@ parse_dbus_address(std::string_view text);
 // address can the missing sockets tell that no bus is there.
 [[nodiscard]] std::optional<std::vector<std::string>> unix_socket_paths(std::string_view text);
 
+// The one-entry address "unix:path=…" of the socket at `path`, the path written out as it is,
+// so that a reader that takes the text after "unix:path=" without unescaping it reads the same
+// path. Nothing for a path with a byte that D-Bus wants escaped (anything but letters, digits
+// and "-_/.\\*"), which no text can give both kinds of reader.
+[[nodiscard]] std::optional<std::string> plain_unix_path_address(std::string_view path);
+
 } // namespace runtime
