@@ -97,24 +97,52 @@ void forget_gone_accessibility_bus(const std::string& log_prefix) {
         return;
     }
     // Read as D-Bus reads it: escaped bytes, and a list tried in turn, so that a bus is only
-    // taken for gone when no entry of the list could reach one.
+    // taken for gone when no entry of the list could reach one. An address D-Bus cannot read
+    // reaches no bus either, and WebKit would take it for a folder to bind all the same.
+    if (!parse_dbus_address(address)) {
+        std::fprintf(stderr,
+                     "%sthe accessibility bus address \"%s\" cannot be read; ignoring "
+                     "AT_SPI_BUS_ADDRESS\n",
+                     log_prefix.c_str(), address);
+        std::fflush(stderr);
+        ::unsetenv("AT_SPI_BUS_ADDRESS");
+        return;
+    }
     const auto paths = unix_socket_paths(address);
     if (!paths) {
         return;
     }
-    const bool live = std::any_of(paths->begin(), paths->end(), [](const std::string& path) {
+    const auto live = std::find_if(paths->begin(), paths->end(), [](const std::string& path) {
         struct stat status {};
         return ::stat(path.c_str(), &status) == 0 && S_ISSOCK(status.st_mode);
     });
-    if (live) {
+    if (live == paths->end()) {
+        std::string named;
+        for (const std::string& path : *paths) {
+            named += (named.empty() ? "" : ", ") + path;
+        }
+        std::fprintf(stderr, "%sthe accessibility bus %s is gone; ignoring AT_SPI_BUS_ADDRESS\n",
+                     log_prefix.c_str(), named.c_str());
+        std::fflush(stderr);
+        ::unsetenv("AT_SPI_BUS_ADDRESS");
         return;
     }
-    std::string named;
-    for (const std::string& path : *paths) {
-        named += (named.empty() ? "" : ", ") + path;
+    // WebKit binds into the sandbox the folder of the text after "unix:path=" as it stands, up
+    // to a ",": an escaped path or a list would have it bind a folder that does not exist and
+    // end the program. It gets the bus that D-Bus would reach, the first live one, spelled out.
+    const std::string_view given(address);
+    const std::string plain = "unix:path=" + *live;
+    if (given == plain || given.starts_with(plain + ",")) {
+        return;
     }
-    std::fprintf(stderr, "%sthe accessibility bus %s is gone; ignoring AT_SPI_BUS_ADDRESS\n",
-                 log_prefix.c_str(), named.c_str());
+    if (const auto spelled = plain_unix_path_address(*live)) {
+        ::setenv("AT_SPI_BUS_ADDRESS", spelled->c_str(), 1);
+        return;
+    }
+    std::fprintf(stderr,
+                 "%sthe accessibility bus %s cannot be named to the page's sandbox; ignoring "
+                 "AT_SPI_BUS_ADDRESS\n",
+                 log_prefix.c_str(), live->c_str());
     std::fflush(stderr);
     ::unsetenv("AT_SPI_BUS_ADDRESS");
 }

@@ -29,9 +29,10 @@ class SandboxCheck {
 
 // An accessibility bus address (AT_SPI_BUS_ADDRESS) whose socket is gone makes WebKit's
 // sandbox fail to start, as it binds the socket's folder into it; such an address is dropped,
-// with one line on standard error, and the bus is then looked up as if none were named. Only
-// an address of socket paths, every one of them gone, is dropped: one that names a bus in any
-// other way, or one D-Bus cannot read, is left for D-Bus to judge.
+// with one line on standard error, and the bus is then looked up as if none were named. The
+// address is read as D-Bus reads it: dropped when every socket it lists is gone or D-Bus
+// cannot read it at all; replaced by the plain path of the bus D-Bus would reach when it is a
+// list or escaped, which WebKit would misread; left alone when it names a bus in another way.
 void forget_gone_accessibility_bus(const std::string& log_prefix);
 
 } // namespace runtime::gtk
