@@ -2,6 +2,7 @@
 // namespaces make, and the start on a system that is not as expected, where it either runs
 // with one line saying what it does without or stops with one line saying why.
 import { chmodSync, chownSync, mkdirSync, readFileSync, readdirSync, readlinkSync } from 'node:fs';
+import { createServer, type Server } from 'node:net';
 import { join, resolve } from 'node:path';
 import { afterEach, describe, expect, it } from 'vitest';
 import { releaseBinary } from '../host_helpers';
@@ -175,6 +176,63 @@ describe('the web process of an ordinary account', () => {
       expect(await app.end()).toBe(0);
     },
   );
+});
+
+describe('the accessibility bus address', () => {
+  /** A listening socket owned by the account, as a live bus's is. */
+  async function liveSocket(path: string): Promise<Server> {
+    const server = createServer();
+    await new Promise<void>((done) => server.listen(path, done));
+    chownSync(path, account.uid, account.gid);
+    return server;
+  }
+
+  it('is read as D-Bus reads it, escaped or a list, and never ends the program', async () => {
+    const home = newHome(account);
+    const gone = join(home, 'gone', 'bus');
+    const live = join(home, 'live-bus');
+    const server = await liveSocket(live);
+    const escape = (path: string) => path.replaceAll('/', '%2f');
+    const ignoring = 'ignoring AT_SPI_BUS_ADDRESS';
+    const CASES = [
+      {
+        address: `unix:path=${escape(gone)},guid=0123`,
+        lines: [`tavroOVAMI: the accessibility bus ${gone} is gone; ${ignoring}`],
+      },
+      {
+        address: `unix:path=${gone};unix:path=${gone}-2`,
+        lines: [`tavroOVAMI: the accessibility bus ${gone}, ${gone}-2 is gone; ${ignoring}`],
+      },
+      // A live bus anywhere in the list, or escaped, is kept.
+      { address: `unix:path=${gone};unix:path=${escape(live)}`, lines: [] },
+      { address: `unix:path=${live};unix:path=${gone}`, lines: [] },
+      { address: `unix:path=${escape(live)},guid=0123`, lines: [] },
+      {
+        address: `unix:path=${gone}%zz`,
+        lines: [
+          `tavroOVAMI: the accessibility bus address "unix:path=${gone}%zz" cannot be read; ${ignoring}`,
+        ],
+      },
+    ];
+    try {
+      for (const { address, lines } of CASES) {
+        const app = start(home, [], { AT_SPI_BUS_ADDRESS: address });
+        const window = await windowOf(app, 'tavroOVAMI');
+        await waitForOutput(app, 'page-script-ran');
+        expect(ownErrorLines(app), address).toEqual(lines);
+        // The sandbox stays on either way.
+        const tree = descendants(app.pid);
+        expect(
+          tree.some(({ command }) => command.startsWith('/usr/bin/bwrap')),
+          address,
+        ).toBe(true);
+        await pressKeys(window, 'ctrl+q');
+        expect(await app.end(), address).toBe(0);
+      }
+    } finally {
+      server.close();
+    }
+  });
 });
 
 describe('an ordinary account whose folders are not as expected', () => {
