@@ -1,6 +1,7 @@
 // The shipped build as an ordinary account: its web process in the sandbox that user
 // namespaces make, and the start on a system that is not as expected, where it either runs
 // with one line saying what it does without or stops with one line saying why.
+import { execFileSync } from 'node:child_process';
 import { chmodSync, chownSync, mkdirSync, readFileSync, readdirSync, readlinkSync } from 'node:fs';
 import { createServer, type Server } from 'node:net';
 import { join, resolve } from 'node:path';
@@ -69,6 +70,26 @@ function descendants(pid: number): ProcessInfo[] {
   return found;
 }
 
+/** Whether the system lets the account make user namespaces, which the sandbox is made of. */
+function accountMayMakeUserNamespaces(): boolean {
+  try {
+    execFileSync(
+      asAccount(account)[0]!,
+      [...asAccount(account).slice(1), 'unshare', '--user', '--map-root-user', 'true'],
+      {
+        stdio: 'ignore',
+      },
+    );
+    return true;
+  } catch {
+    return false;
+  }
+}
+const userNamespaces = accountMayMakeUserNamespaces();
+if (!userNamespaces) {
+  console.warn('skipping the sandbox test: this system gives ordinary users no user namespaces');
+}
+
 const namespace = (pid: number, kind: string) => readlinkSync(`/proc/${pid}/ns/${kind}`);
 
 async function waitForOutput(app: NativeRun, line: string): Promise<void> {
@@ -126,27 +147,30 @@ function start(home: string, asRoot: string[] = [], env: NodeJS.ProcessEnv = {})
 }
 
 describe('the web process of an ordinary account', () => {
-  it('runs in a sandbox of user namespaces, with processes and network of its own', async () => {
-    const app = start(newHome(account));
-    const window = await windowOf(app, 'tavroOVAMI');
-    await waitForOutput(app, 'page-script-ran');
-    const tree = descendants(app.pid);
-    const webProcesses = tree.filter(({ name }) => name.startsWith('WebKitWebProces'));
-    expect(webProcesses.length).toBeGreaterThan(0);
-    for (const web of webProcesses) {
-      expect(namespace(web.pid, 'pid')).not.toBe(namespace(app.pid, 'pid'));
-      expect(namespace(web.pid, 'net')).not.toBe(namespace(app.pid, 'net'));
-      // Made by the account itself, without any privilege of root's.
-      expect(namespace(web.pid, 'user')).not.toBe(namespace(app.pid, 'user'));
-    }
-    expect(tree.some(({ command }) => command.startsWith('/usr/bin/bwrap'))).toBe(true);
-    expect(processes().find(({ pid }) => pid === app.pid)?.uid).toBe(account.uid);
-    expect(tree.filter(({ uid }) => uid !== account.uid)).toEqual([]);
-    expect(ownErrorLines(app)).toEqual([]);
+  it.skipIf(!userNamespaces)(
+    'runs in a sandbox of user namespaces, with processes and network of its own',
+    async () => {
+      const app = start(newHome(account));
+      const window = await windowOf(app, 'tavroOVAMI');
+      await waitForOutput(app, 'page-script-ran');
+      const tree = descendants(app.pid);
+      const webProcesses = tree.filter(({ name }) => name.startsWith('WebKitWebProces'));
+      expect(webProcesses.length).toBeGreaterThan(0);
+      for (const web of webProcesses) {
+        expect(namespace(web.pid, 'pid')).not.toBe(namespace(app.pid, 'pid'));
+        expect(namespace(web.pid, 'net')).not.toBe(namespace(app.pid, 'net'));
+        // Made by the account itself, without any privilege of root's.
+        expect(namespace(web.pid, 'user')).not.toBe(namespace(app.pid, 'user'));
+      }
+      expect(tree.some(({ command }) => command.startsWith('/usr/bin/bwrap'))).toBe(true);
+      expect(processes().find(({ pid }) => pid === app.pid)?.uid).toBe(account.uid);
+      expect(tree.filter(({ uid }) => uid !== account.uid)).toEqual([]);
+      expect(ownErrorLines(app)).toEqual([]);
 
-    await pressKeys(window, 'ctrl+q');
-    expect(await app.end()).toBe(0);
-  });
+      await pressKeys(window, 'ctrl+q');
+      expect(await app.end()).toBe(0);
+    },
+  );
 
   const WITHOUT_SANDBOX = [
     {
