@@ -2,15 +2,7 @@
 // scripts/test-user makes. The tests themselves run as root, which gives the account its
 // folders and looks into its processes.
 import { execFileSync } from 'node:child_process';
-import {
-  chmodSync,
-  chownSync,
-  mkdirSync,
-  mkdtempSync,
-  readdirSync,
-  readFileSync,
-  rmSync,
-} from 'node:fs';
+import { chmodSync, chownSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, expect } from 'vitest';
@@ -54,12 +46,6 @@ export function newHome(account: Account): string {
   chownSync(home, account.uid, account.gid);
   chmodSync(home, 0o700);
   return home;
-}
-
-/** Makes `path` and its missing parents as `account` would have made them. */
-export function makeFolderOf(account: Account, path: string, mode: number): void {
-  mkdirSync(path, { recursive: true, mode });
-  chownSync(path, account.uid, account.gid);
 }
 
 /** The environment of a login of `account` with `home`: the variables a session sets. */
