@@ -78,6 +78,7 @@ describe('the program run by an ordinary account', () => {
   it('keeps the look and language in its own data folder, which only it can read', async () => {
     const home = newHome(account);
     const first = await start(home);
+    await waitForStillPage(first.driver);
     await first.driver.findElement(By.css('button[title="Switch to Light Mode"]')).click();
     await first.driver.findElement(By.css('footer select option[value="rm"]')).click();
     await waitForStillPage(first.driver);
@@ -110,6 +111,8 @@ describe('the program run by an ordinary account', () => {
 
   it('hands the maker link to the opener, which runs as the account', async () => {
     const session = await start(newHome(account));
+    // A link still fading in has no visible text yet.
+    await waitForStillPage(session.driver);
     const link = await session.driver.findElement(By.css('footer a'));
     const address = `https://${await link.getText()}/tavroovami?utm_source=tavroovami&utm_medium=app`;
     await link.click();
