@@ -26,7 +26,7 @@ endef
 
 .PHONY: all bootstrap page build run dev automation test test-core test-unit test-page test-e2e test-install package \
         screenshot bench fuzz test-sanitize test-fuzz format clean e2e-program test-wayland test-wm \
-        test-a11y test-hidpi test-package test-dev-server
+        test-a11y test-hidpi test-package test-dev-server test-user
 
 all: build
 
@@ -59,8 +59,7 @@ test-unit: build
 # The window shell's core, the shell service and their tests in a tree that never asks for GTK:
 # a toolkit include creeping into the core fails this build.
 test-core: bootstrap
-	cmake -S . -B build/core -DCMAKE_BUILD_TYPE=Release $(CMAKE_SETTINGS) -DHOST_CORE_ONLY=ON
-	cmake --build build/core -j $(JOBS)
+	$(call configure_and_build,core,-DCMAKE_BUILD_TYPE=Release -DHOST_CORE_ONLY=ON,all)
 	cd build/core && ctest --output-on-failure -j $(JOBS)
 
 # With the bench runner's own tests, which also hold the bench's bare view to the program's
@@ -103,6 +102,13 @@ test-a11y: e2e-program
 test-hidpi: e2e-program
 	$(DESKTOP_VITEST) high_density
 
+# The program as an ordinary user runs it: a dedicated system account with no password and no
+# login shell (made on the first run, then reused) on a display, session bus and runtime folder
+# of its own, its web process in a sandbox of user namespaces. Needs root, through sudo if need be.
+test-user: build e2e-program
+	cmake --build build/release -j $(JOBS) --target page_script_module
+	scripts/test-user
+
 # The package installed with apt and started on fresh Debian 12 and 13 systems (mmdebstrap from
 # apt's own registry; needs root, through sudo if need be).
 test-package: package
@@ -129,7 +135,7 @@ test-dev-server: page
 	  -DHOST_OPENER=$(RECORDING_OPENER),tavroOVAMI)
 	$(XVFB) npx vitest run --config e2e/dev_server/vitest.config.ts
 
-test: test-core test-unit test-page test-e2e test-install test-sanitize test-fuzz test-wayland test-wm test-a11y test-hidpi test-package \
+test: test-core test-unit test-page test-e2e test-user test-install test-sanitize test-fuzz test-wayland test-wm test-a11y test-hidpi test-package \
       test-dev-server
 
 package: page

@@ -1,6 +1,6 @@
 import { spawn, execFile, type ChildProcess } from 'node:child_process';
 import { randomUUID } from 'node:crypto';
-import { mkdtempSync, readFileSync, readdirSync, existsSync, rmSync } from 'node:fs';
+import { chownSync, mkdtempSync, readFileSync, readdirSync, existsSync, rmSync } from 'node:fs';
 import type { Readable } from 'node:stream';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
@@ -37,6 +37,8 @@ export interface AppOptions {
   binary?: string;
   /** Return as soon as the session exists, without waiting for the page to finish loading. */
   early?: boolean;
+  /** Runs the WebDriver server, and so the program, through another program, such as setpriv. */
+  wrapper?: string[];
 }
 
 export async function freePort(): Promise<number> {
@@ -82,10 +84,15 @@ export interface WebDriverServer {
  * Starts WebKitWebDriver on a free port with this environment, which the program it starts
  * inherits, and returns once it answers. Nothing stays behind when it never does.
  */
-export async function startWebDriver(env: NodeJS.ProcessEnv): Promise<WebDriverServer> {
+export async function startWebDriver(
+  env: NodeJS.ProcessEnv,
+  wrapper: string[] = [],
+): Promise<WebDriverServer> {
   const port = await freePort();
   const address = `http://127.0.0.1:${port}`;
-  const server: ChildProcess = spawn('WebKitWebDriver', [`--port=${port}`], {
+  // A wrapper (such as setpriv for another account) runs the server, and so the program.
+  const [command, ...args] = [...wrapper, 'WebKitWebDriver', `--port=${port}`];
+  const server: ChildProcess = spawn(command!, args, {
     env,
     stdio: 'ignore',
   });
@@ -129,7 +136,7 @@ export async function startApp(options: AppOptions = {}): Promise<AppSession> {
     env.LC_ALL = options.locale;
     env.LANGUAGE = options.locale.split('.')[0];
   }
-  const server = await startWebDriver(env);
+  const server = await startWebDriver(env, options.wrapper);
   const capabilities = new Capabilities({
     browserName: 'tavroOVAMI',
     'webkitgtk:browserOptions': { binary: recordExit, args: [] },
@@ -200,6 +207,8 @@ export interface DesktopOptions {
   windowManager?: boolean;
   /** Start the accessibility bus, through which assistive technology reads the windows. */
   accessibility?: boolean;
+  /** The account that owns the desktop and runs its programs, when not the tests' own. */
+  account?: { uid: number; gid: number };
 }
 
 export interface Desktop {
@@ -279,6 +288,22 @@ export async function startDesktop(options: DesktopOptions): Promise<Desktop> {
   for (const name of DESKTOP_VARIABLES) delete env[name];
   env[MARK] = mark;
   env.XDG_RUNTIME_DIR = runtimeDir;
+  const account = options.account;
+  if (account) chownSync(runtimeDir, account.uid, account.gid);
+  const asAccount = (program: string, args: string[]): [string, string[]] =>
+    account
+      ? [
+          'setpriv',
+          [
+            `--reuid=${account.uid}`,
+            `--regid=${account.gid}`,
+            '--clear-groups',
+            '--',
+            program,
+            ...args,
+          ],
+        ]
+      : [program, args];
   // Settings live in memory: no settings daemon is started on the session bus.
   env.GSETTINGS_BACKEND = 'memory';
   if (!options.accessibility) env.NO_AT_BRIDGE = '1';
@@ -286,7 +311,7 @@ export async function startDesktop(options: DesktopOptions): Promise<Desktop> {
   // Each child leads a process group of its own, so that stopping reaches its children too.
   const children: { what: string; child: ChildProcess }[] = [];
   const start = (what: string, program: string, args: string[], stdio: ('ignore' | 'pipe')[]) => {
-    const child = spawn(program, args, { env, detached: true, stdio });
+    const child = spawn(...asAccount(program, args), { env, detached: true, stdio });
     child.on('error', () => undefined);
     children.push({ what, child });
     return child;
@@ -326,7 +351,7 @@ export async function startDesktop(options: DesktopOptions): Promise<Desktop> {
   const desktop: Desktop = {
     env,
     async run(program, args) {
-      const { stdout } = await run(program, args, { env });
+      const { stdout } = await run(...asAccount(program, args), { env });
       return stdout;
     },
     stop,

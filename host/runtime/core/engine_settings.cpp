@@ -10,17 +10,18 @@ namespace runtime {
 
 namespace {
 
-// mkdir -p with every folder it makes private to the user, as the engine's own folders are.
+// mkdir -p with every folder it makes private to the user, as the engine's own folders are; then
+// the folder must be one the program may keep its files in: a folder, its own, writable.
 Result<void> make_folder(const char* what, const std::string& folder) {
-    const auto failed = [&](int error) {
-        return Error{std::string("cannot create the ") + what + " folder " + folder + ": " +
-                         std::strerror(error),
+    const std::string named = std::string("the ") + what + " folder " + folder;
+    const auto cannot = [&](const char* verb, const std::string& reason) {
+        return Error{std::string("cannot ") + verb + " " + named + ": " + reason,
                      ErrorCode::SystemError};
     };
     for (std::size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
         const std::string part = folder.substr(0, end);
         if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
-            return failed(errno);
+            return cannot("create", std::strerror(errno));
         }
         if (end == std::string::npos) {
             break;
@@ -28,13 +29,18 @@ Result<void> make_folder(const char* what, const std::string& folder) {
     }
     struct stat status {};
     if (::stat(folder.c_str(), &status) != 0) {
-        return failed(errno);
+        return cannot("create", std::strerror(errno));
     }
     if (!S_ISDIR(status.st_mode)) {
-        return failed(ENOTDIR);
+        return cannot("create", std::strerror(ENOTDIR));
     }
-    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-        return failed(errno);
+    // Files written into another user's folder would be out of that user's reach, or the
+    // writing fails part way; either way the folder is not this program's to use.
+    if (status.st_uid != ::geteuid()) {
+        return cannot("use", "it belongs to another user");
+    }
+    if (::access(folder.c_str(), R_OK | W_OK | X_OK) != 0) {
+        return cannot("use", std::strerror(errno));
     }
     return {};
 }

@@ -85,16 +85,33 @@ TEST_F(EngineFoldersTest, NamesTheFolderItCannotUse) {
     }
 }
 
-TEST_F(EngineFoldersTest, RefusesAFolderTheUserCannotWrite) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root may write any folder; the unprivileged test lane runs this case";
+TEST_F(EngineFoldersTest, RefusesAFolderOfAnotherUser) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can give a folder to another user";
     }
-    fs::create_directories(root_ / "data/app");
-    fs::permissions(root_ / "data/app", fs::perms::owner_read | fs::perms::owner_exec);
+    const fs::path folder = root_ / "data/app";
+    fs::create_directories(folder);
+    // nobody's, as a folder left by another account would be
+    ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
     const auto folders =
         make_engine_folders({(root_ / "data").string(), (root_ / "c").string()}, "app");
     ASSERT_FALSE(folders);
-    EXPECT_NE(folders.error().message.find((root_ / "data/app").string()), std::string::npos);
+    EXPECT_EQ(folders.error().message,
+              "cannot use the data folder " + folder.string() + ": it belongs to another user");
+}
+
+TEST_F(EngineFoldersTest, RefusesAnOwnFolderThatCannotBeWritten) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root may write into any folder; the unprivileged test lane runs this case";
+    }
+    const fs::path folder = root_ / "data/app";
+    fs::create_directories(folder);
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    const auto folders =
+        make_engine_folders({(root_ / "data").string(), (root_ / "c").string()}, "app");
+    ASSERT_FALSE(folders);
+    EXPECT_EQ(folders.error().message,
+              "cannot use the data folder " + folder.string() + ": Permission denied");
 }
 
 TEST(LanguageOfLocale, FollowsTheLocaleOfMessages) {
