@@ -109,10 +109,11 @@ Result<void> AppBuilder::run(AppContext context) && {
     if (!app) {
         return app.error();
     }
-    // Lives until the process ends, like everything the event loop points into.
-    const Application& running = *app.value().release();
-    gtk::GtkBackend backend(running);
-    auto status = backend::run_application(backend, running);
+    // Everything the event loop points into lives until the process ends: the loop returns only
+    // for std::exit, which leaves this frame standing. A start that fails lets it go.
+    const std::unique_ptr<Application> running = std::move(app).value();
+    gtk::GtkBackend backend(*running);
+    auto status = backend::run_application(backend, *running);
     if (!status) {
         return status.error();
     }

@@ -8,7 +8,7 @@ namespace runtime::gtk {
 class GtkBackend final : public backend::Backend {
   public:
     explicit GtkBackend(const Application& app)
-        : native_(*new backend::Native{app, {}, {}, {}, {}}) {}
+        : native_{app, {}, {}, {}, {}} {}
 
     [[nodiscard]] EngineFolders user_folders() override;
     [[nodiscard]] Result<void> start_toolkit(const AppConfig& config) override;
@@ -20,8 +20,9 @@ class GtkBackend final : public backend::Backend {
                      std::span<const IconImage> larger_icons) override;
 
   private:
-    // Never freed: the toolkit's callbacks point into it until the process ends.
-    backend::Native& native_;
+    // The toolkit's callbacks point into it: AppBuilder::run keeps the backend until the process
+    // ends, and lets it go only when the start fails.
+    backend::Native native_;
 };
 
 } // namespace runtime::gtk
