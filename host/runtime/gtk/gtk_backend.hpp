@@ -7,8 +7,7 @@ namespace runtime::gtk {
 // The backend on GTK 3 and WebKitGTK: each duty of backend::Backend in the toolkit's terms.
 class GtkBackend final : public backend::Backend {
   public:
-    explicit GtkBackend(const Application& app)
-        : native_{app, {}, {}, {}, {}} {}
+    explicit GtkBackend(const Application& app) : native_{app, {}, {}, {}, {}} {}
 
     [[nodiscard]] EngineFolders user_folders() override;
     [[nodiscard]] Result<void> start_toolkit(const AppConfig& config) override;
