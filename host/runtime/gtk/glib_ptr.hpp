@@ -80,6 +80,8 @@ using GErrorPtr = GHandle<GError, g_error_free>;
 // A list whose cells are owned, not what they point at.
 using GListPtr = GHandle<GList, g_list_free>;
 using GBytesPtr = GRefPtr<GBytes, g_bytes_ref, g_bytes_unref>;
+using GMainContextPtr = GRefPtr<GMainContext, g_main_context_ref, g_main_context_unref>;
+using GSourcePtr = GRefPtr<GSource, g_source_ref, g_source_unref>;
 using SoupHeadersPtr =
     GRefPtr<SoupMessageHeaders, soup_message_headers_ref, soup_message_headers_unref>;
 using UserScriptPtr = GRefPtr<WebKitUserScript, webkit_user_script_ref, webkit_user_script_unref>;
