@@ -6,6 +6,7 @@ import {
   pressKeys,
   windowGone,
   windowOf,
+  waitForOutput,
   type NativeRun,
 } from '../support/native';
 
@@ -55,11 +56,3 @@ describe('the shipped window and its menu bar', () => {
     expect(await app.end()).toBe(0);
   });
 });
-
-async function waitForOutput(app: NativeRun, line: string): Promise<void> {
-  const deadline = Date.now() + 30_000;
-  while (!app.output().split('\n').includes(line)) {
-    if (Date.now() > deadline) throw new Error(`no "${line}" in: ${app.output()}`);
-    await new Promise((done) => setTimeout(done, 100));
-  }
-}

@@ -1,11 +1,4 @@
-import {
-  accessSync,
-  constants,
-  readdirSync,
-  readFileSync,
-  readlinkSync,
-  realpathSync,
-} from 'node:fs';
+import { accessSync, constants, readFileSync, readlinkSync, realpathSync } from 'node:fs';
 import { describe, expect, it } from 'vitest';
 import { automationBinary, waitFor, type AppSession } from '../support/harness';
 import {
@@ -15,6 +8,7 @@ import {
   settledLaunches,
   type HostState,
 } from '../support/host_helpers';
+import { descendants, processes } from '../support/process_tree';
 import { sessionStarter } from '../support/sessions';
 
 const startApp = sessionStarter();
@@ -24,30 +18,6 @@ const regexRefusal = `Scoped command argument at position 0 was found, but faile
 const TEN_MEGABYTES = 10 * 1024 * 1024;
 // A second round has been seen to add a few hundred bytes; keeping one long address adds 10 MiB.
 const HEAP_GROWTH_BOUND = 1024 * 1024;
-
-interface ProcessInfo {
-  pid: number;
-  parent: number;
-  name: string;
-}
-
-function processes(): ProcessInfo[] {
-  const found: ProcessInfo[] = [];
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      // "pid (name) state parent …": the name may hold spaces and parentheses.
-      const close = stat.lastIndexOf(')');
-      const name = stat.slice(stat.indexOf('(') + 1, close);
-      const parent = Number(stat.slice(close + 2).split(' ')[1]);
-      found.push({ pid: Number(entry), parent, name });
-    } catch {
-      // the process ended while we looked
-    }
-  }
-  return found;
-}
 
 /** The program of this session: the automation build started with the session's exit file. */
 function programPid(app: AppSession): number | undefined {
@@ -62,23 +32,6 @@ function programPid(app: AppSession): number | undefined {
     }
   }
   return undefined;
-}
-
-function descendants(pid: number): ProcessInfo[] {
-  const all = processes();
-  const found: ProcessInfo[] = [];
-  const parents = new Set([pid]);
-  for (let grew = true; grew;) {
-    grew = false;
-    for (const candidate of all) {
-      if (parents.has(candidate.parent) && !parents.has(candidate.pid)) {
-        parents.add(candidate.pid);
-        found.push(candidate);
-        grew = true;
-      }
-    }
-  }
-  return found;
 }
 
 function namespace(pid: number, kind: string): string {

@@ -3,7 +3,14 @@ import { join, resolve } from 'node:path';
 import { afterEach, describe, expect, it } from 'vitest';
 import { newDataHome, removeDataHome } from '../support/harness';
 import { releaseBinary } from '../support/host_helpers';
-import { launch, pageScriptModule, pressKeys, windowOf, type NativeRun } from '../support/native';
+import {
+  launch,
+  pageScriptModule,
+  pressKeys,
+  windowOf,
+  waitForOutput,
+  type NativeRun,
+} from '../support/native';
 
 const failingBwrap = resolve(import.meta.dirname, '../fixtures/failing-bwrap');
 const identifier = 'com.example.ovami';
@@ -25,16 +32,6 @@ function childCommands(pid: number): string[] {
     }
   }
   return commands;
-}
-
-async function waitForOutput(app: NativeRun, line: string): Promise<void> {
-  const deadline = Date.now() + 30_000;
-  while (!app.output().split('\n').includes(line)) {
-    if (app.ended() !== null)
-      throw new Error(`the program ended (${app.ended()}): ${app.errors()}`);
-    if (Date.now() > deadline) throw new Error(`no "${line}" in: ${app.output()}`);
-    await new Promise((done) => setTimeout(done, 100));
-  }
 }
 
 /** The lines the program itself wrote to standard error (WebKit's own warnings aside). */

@@ -130,3 +130,14 @@ export async function pressKeys(window: string, ...keys: string[]): Promise<void
     await new Promise((done) => setTimeout(done, 200));
   }
 }
+
+/** Waits until the program has written `line` to standard output; fails if it ends first. */
+export async function waitForOutput(app: NativeRun, line: string): Promise<void> {
+  const deadline = Date.now() + 30_000;
+  while (!app.output().split('\n').includes(line)) {
+    if (app.ended() !== null)
+      throw new Error(`the program ended (${app.ended()}): ${app.errors()}`);
+    if (Date.now() > deadline) throw new Error(`no "${line}" in: ${app.output()}`);
+    await new Promise((done) => setTimeout(done, 100));
+  }
+}

@@ -2,12 +2,20 @@
 // namespaces make, and the start on a system that is not as expected, where it either runs
 // with one line saying what it does without or stops with one line saying why.
 import { execFileSync } from 'node:child_process';
-import { chmodSync, chownSync, mkdirSync, readFileSync, readdirSync, readlinkSync } from 'node:fs';
+import { chmodSync, chownSync, mkdirSync, readlinkSync } from 'node:fs';
 import { createServer, type Server } from 'node:net';
 import { join, resolve } from 'node:path';
 import { afterEach, describe, expect, it } from 'vitest';
 import { releaseBinary } from '../support/host_helpers';
-import { launch, pageScriptModule, pressKeys, windowOf, type NativeRun } from '../support/native';
+import { descendants, processes } from '../support/process_tree';
+import {
+  launch,
+  pageScriptModule,
+  pressKeys,
+  windowOf,
+  waitForOutput,
+  type NativeRun,
+} from '../support/native';
 import {
   accountDesktop,
   asAccount,
@@ -21,54 +29,6 @@ const account = testAccount();
 const desktop = accountDesktop(account);
 const identifier = 'com.example.ovami';
 const fixtures = resolve(import.meta.dirname, '../fixtures');
-
-interface ProcessInfo {
-  pid: number;
-  parent: number;
-  name: string;
-  uid: number;
-  command: string;
-}
-
-function processes(): ProcessInfo[] {
-  const found: ProcessInfo[] = [];
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      // "pid (name) state parent …": the name may hold spaces and parentheses.
-      const close = stat.lastIndexOf(')');
-      const status = readFileSync(`/proc/${entry}/status`, 'utf8');
-      found.push({
-        pid: Number(entry),
-        parent: Number(stat.slice(close + 2).split(' ')[1]),
-        name: stat.slice(stat.indexOf('(') + 1, close),
-        uid: Number(/^Uid:\s+(\d+)/m.exec(status)?.[1]),
-        command: readFileSync(`/proc/${entry}/cmdline`, 'utf8').split('\0').join(' ').trim(),
-      });
-    } catch {
-      // ended meanwhile
-    }
-  }
-  return found;
-}
-
-function descendants(pid: number): ProcessInfo[] {
-  const all = processes();
-  const parents = new Set([pid]);
-  const found: ProcessInfo[] = [];
-  for (let grew = true; grew;) {
-    grew = false;
-    for (const candidate of all) {
-      if (parents.has(candidate.parent) && !parents.has(candidate.pid)) {
-        parents.add(candidate.pid);
-        found.push(candidate);
-        grew = true;
-      }
-    }
-  }
-  return found;
-}
 
 /** Whether the system lets the account make user namespaces, which the sandbox is made of. */
 function accountMayMakeUserNamespaces(): boolean {
@@ -91,16 +51,6 @@ if (!userNamespaces) {
 }
 
 const namespace = (pid: number, kind: string) => readlinkSync(`/proc/${pid}/ns/${kind}`);
-
-async function waitForOutput(app: NativeRun, line: string): Promise<void> {
-  const deadline = Date.now() + 30_000;
-  while (!app.output().split('\n').includes(line)) {
-    if (app.ended() !== null)
-      throw new Error(`the program ended (${app.ended()}): ${app.errors()}`);
-    if (Date.now() > deadline) throw new Error(`no "${line}" in: ${app.output()}`);
-    await new Promise((done) => setTimeout(done, 100));
-  }
-}
 
 /** The lines the program itself wrote to standard error (WebKit's own warnings aside). */
 const ownErrorLines = (app: NativeRun) =>

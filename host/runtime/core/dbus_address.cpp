@@ -1,44 +1,24 @@
 #include "dbus_address.hpp"
 
+#include "percent_decode.hpp"
+
 #include <algorithm>
 
 namespace runtime {
 
 namespace {
 
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
+// D-Bus refuses a "%" that is not followed by two hexadecimal digits, where percent_decode keeps
+// it as it stands.
 std::optional<std::string> unescape(std::string_view value) {
-    std::string bytes;
-    bytes.reserve(value.size());
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        if (value[i] != '%') {
-            bytes.push_back(value[i]);
-            continue;
-        }
-        if (i + 2 >= value.size()) {
+    constexpr std::string_view hex_digits = "0123456789abcdefABCDEF";
+    for (auto at = value.find('%'); at != std::string_view::npos; at = value.find('%', at + 3)) {
+        if (at + 2 >= value.size() || hex_digits.find(value[at + 1]) == std::string_view::npos ||
+            hex_digits.find(value[at + 2]) == std::string_view::npos) {
             return std::nullopt;
         }
-        const int high = hex_digit(value[i + 1]);
-        const int low = hex_digit(value[i + 2]);
-        if (high < 0 || low < 0) {
-            return std::nullopt;
-        }
-        bytes.push_back(static_cast<char>(high * 16 + low));
-        i += 2;
     }
-    return bytes;
+    return percent_decode(value);
 }
 
 std::vector<std::string_view> split(std::string_view text, char separator) {
