@@ -26,7 +26,7 @@ endef
 
 .PHONY: all bootstrap page build run dev automation test test-core test-unit test-page test-e2e test-install package \
         screenshot bench fuzz test-sanitize test-fuzz format clean e2e-program test-wayland test-wm \
-        test-a11y test-hidpi test-package test-dev-server test-user
+        test-a11y test-hidpi test-package test-dev-server test-user test-translations
 
 all: build
 
@@ -135,7 +135,13 @@ test-dev-server: page
 	  -DHOST_OPENER=$(RECORDING_OPENER),tavroOVAMI)
 	$(XVFB) npx vitest run --config e2e/dev_server/vitest.config.ts
 
-test: test-core test-unit test-page test-e2e test-user test-install test-sanitize test-fuzz test-wayland test-wm test-a11y test-hidpi test-package \
+# The translation catalogues, checked before anything is built: each one readable and complete,
+# none with a text left fuzzy, and the template in step with its sources (po/check).
+test-translations: bootstrap
+	po/check
+	python3 po/tests/catalogues_test.py
+
+test: test-translations test-core test-unit test-page test-e2e test-user test-install test-sanitize test-fuzz test-wayland test-wm test-a11y test-hidpi test-package \
       test-dev-server
 
 package: page
