@@ -26,14 +26,14 @@ PAGE_TEXTS = SOURCE_DIR / "page" / "src" / "texts.ts"
 MERGE_SCRIPT = SOURCE_DIR / "host" / "packaging" / "merge_translations.cmake"
 LOCALE_VARIABLES = ("LANGUAGE", "LANG", "LC_ALL", "LC_MESSAGES", "LC_CTYPE")
 
-# The texts besides the generic name, which is the page's subtitle. The description is checked
-# by the opening of each of its two paragraphs.
+# The texts besides the generic name, which is the page's subtitle (but see GENERIC_NAMES). The
+# description is checked by the opening of each of its two paragraphs.
 EXPECTED = {
     "en": {
         "comment": "Work out the fourth value of a proportion",
         "keywords": ["rule of three", "proportion", "ratio", "calculator"],
         "summary": "Rule of three calculator",
-        "caption": "The calculator in its dark look",
+        "caption": "The calculator in dark mode",
         "paragraphs": ["tavroOVAMI works out the fourth value", "It speaks English, German"],
     },
     "de": {
@@ -47,8 +47,11 @@ EXPECTED = {
             "Taschenrechner",
         ],
         "summary": "Dreisatzrechner",
-        "caption": "Der Rechner im dunklen Erscheinungsbild",
-        "paragraphs": ["tavroOVAMI berechnet den vierten Wert", "Es spricht Englisch, Deutsch"],
+        "caption": "Der Rechner im dunklen Modus",
+        "paragraphs": [
+            "tavroOVAMI berechnet den vierten Wert",
+            "Das Programm ist auf Englisch, Deutsch",
+        ],
     },
     "fr": {
         "comment": "Calculer la quatrième valeur d’une proportion",
@@ -61,22 +64,42 @@ EXPECTED = {
             "calculatrice",
         ],
         "summary": "Calculatrice de règle de trois",
-        "caption": "La calculatrice dans son thème sombre",
-        "paragraphs": ["tavroOVAMI calcule la quatrième valeur", "Il parle anglais, allemand"],
+        "caption": "La calculatrice en mode sombre",
+        "paragraphs": [
+            "tavroOVAMI calcule la quatrième valeur",
+            "L’application est disponible en anglais",
+        ],
     },
     "it": {
         "comment": "Calcola il quarto valore di una proporzione",
-        "keywords": ["regola del tre", "proporzione", "rapporto", "calcolatrice"],
+        "keywords": [
+            "regola del tre",
+            "proporzione",
+            "proporzioni",
+            "proporzionalità",
+            "rapporto",
+            "rapporti",
+            "calcolatrice",
+            "calcolatrici",
+            "calcolatore",
+            "calcolatori",
+        ],
         "summary": "Calcolatrice della regola del tre",
-        "caption": "La calcolatrice nell’aspetto scuro",
-        "paragraphs": ["tavroOVAMI calcola il quarto valore", "Parla inglese, tedesco"],
+        "caption": "La calcolatrice in modalità scura",
+        "paragraphs": [
+            "tavroOVAMI calcola il quarto valore",
+            "L’applicazione è disponibile in inglese",
+        ],
     },
     "rm": {
         "comment": "Calcular la quarta valur d’ina proporziun",
         "keywords": ["regla da trais", "proporziun", "relaziun", "calculader"],
         "summary": "Calculader da la regla da trais",
-        "caption": "Il calculader en ses aspect stgir",
-        "paragraphs": ["tavroOVAMI calcula la quarta valur", "El discurra englais, tudestg"],
+        "caption": "Il calculader cun l’aspect stgir",
+        "paragraphs": [
+            "tavroOVAMI calcula la quarta valur",
+            "Il program è disponibel en englais",
+        ],
     },
     "ro": {
         "comment": "Calculează a patra valoare a unei proporții",
@@ -84,14 +107,24 @@ EXPECTED = {
             "regula de trei",
             "regula de trei simplă",
             "proporție",
+            "proporții",
             "raport",
             "calculator",
+            "calculatoare",
         ],
-        "summary": "Calculator regula de trei",
-        "caption": "Calculatorul în aspectul întunecat",
-        "paragraphs": ["tavroOVAMI calculează a patra valoare", "Vorbește engleză, germană"],
+        "summary": "Calculator pentru regula de trei",
+        "caption": "Calculatorul în modul întunecat",
+        "paragraphs": [
+            "tavroOVAMI calculează a patra valoare",
+            "Aplicația este disponibilă în engleză",
+        ],
     },
 }
+
+# Where the launcher's name differs from the page's subtitle. The page keeps the Romanian subtitle
+# as it is, but "Calculator regula de trei" is no grammatical name for a program: the entry and the
+# metainfo say "Calculator pentru regula de trei".
+GENERIC_NAMES = {"ro": "Calculator pentru regula de trei"}
 
 # A session's locale settings and the language its desktop should show. Locales need not be
 # generated: GLib and AppStream take the language from these variables alone.
@@ -209,7 +242,9 @@ class Installed(unittest.TestCase):
                 expected = EXPECTED[language]
                 self.assertEqual(read["name"], "tavroOVAMI")
                 self.assertEqual(read["metainfo_name"], "tavroOVAMI")
-                self.assertEqual(read["generic_name"], subtitles[language])
+                self.assertEqual(
+                    read["generic_name"], GENERIC_NAMES.get(language, subtitles[language])
+                )
                 self.assertEqual(read["comment"], expected["comment"])
                 self.assertEqual(read["keywords"], expected["keywords"])
                 self.assertEqual(read["summary"], expected["summary"])
