@@ -99,8 +99,8 @@ def run(*command: str) -> subprocess.CompletedProcess:
 
 
 class Check(unittest.TestCase):
-    def make_folder(self, root: Path, generic_name: str) -> Path:
-        (root / "entry.desktop.in").write_text(ENTRY.format(generic_name=generic_name))
+    def make_folder(self, root: Path) -> Path:
+        (root / "entry.desktop.in").write_text(ENTRY.format(generic_name="Example Calculator"))
         folder = root / "po"
         folder.mkdir()
         (folder / "POTFILES").write_text("# The sources.\nentry.desktop.in\n")
@@ -112,7 +112,7 @@ class Check(unittest.TestCase):
     def test_cases(self):
         for name, german, generic_name, failure in CASES:
             with self.subTest(name), tempfile.TemporaryDirectory() as root:
-                folder = self.make_folder(Path(root), "Example Calculator")
+                folder = self.make_folder(Path(root))
                 (folder / "de.po").write_text(german)
                 (Path(root) / "entry.desktop.in").write_text(
                     ENTRY.format(generic_name=generic_name)
@@ -127,7 +127,7 @@ class Check(unittest.TestCase):
 
     def test_a_catalogue_that_linguas_lists_but_nobody_made(self):
         with tempfile.TemporaryDirectory() as root:
-            folder = self.make_folder(Path(root), "Example Calculator")
+            folder = self.make_folder(Path(root))
             (folder / "de.po").write_text(catalogue(TRANSLATED))
             (folder / "LINGUAS").write_text("de fr\n")
             result = run(str(PO_DIR / "check"), str(folder))
@@ -138,7 +138,7 @@ class Check(unittest.TestCase):
         # After an English text changes, po/update keeps the old translation as fuzzy, and the
         # check holds the catalogue back until someone looks at it.
         with tempfile.TemporaryDirectory() as root:
-            folder = self.make_folder(Path(root), "Example Calculator")
+            folder = self.make_folder(Path(root))
             (folder / "de.po").write_text(catalogue(TRANSLATED))
             self.assertEqual(run(str(PO_DIR / "check"), str(folder)).returncode, 0)
             (Path(root) / "entry.desktop.in").write_text(
