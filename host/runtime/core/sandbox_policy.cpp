@@ -33,8 +33,8 @@ enum class EntryKind {
     SocketPath,
     // A bus named another way, which only connecting could tell is there.
     Elsewhere,
-    // An entry no client can connect through: one only a bus listens on, or one that names
-    // its socket twice.
+    // An entry no client can connect through (one only a bus listens on, or one that names its
+    // socket twice), or one in which WebKit would find a "path=" that is no socket path.
     Unusable,
 };
 
@@ -42,15 +42,17 @@ EntryKind kind_of(const DbusAddressEntry& entry) {
     if (entry.transport.empty()) {
         return EntryKind::Unusable;
     }
-    if (entry.transport != "unix") {
-        return EntryKind::Elsewhere;
+    if (entry.transport == "unix") {
+        const bool path = entry.find("path") != nullptr;
+        if (entry.find("tmpdir") != nullptr || path == (entry.find("abstract") != nullptr)) {
+            return EntryKind::Unusable;
+        }
+        if (path) {
+            return EntryKind::SocketPath;
+        }
     }
-    const bool path = entry.find("path") != nullptr;
-    const bool abstract = entry.find("abstract") != nullptr;
-    if (entry.find("tmpdir") != nullptr || path == abstract) {
-        return EntryKind::Unusable;
-    }
-    return path ? EntryKind::SocketPath : EntryKind::Elsewhere;
+    return entry.text.find("path=") == std::string::npos ? EntryKind::Elsewhere
+                                                         : EntryKind::Unusable;
 }
 
 AccessibilityBusDecision drop(std::string report) {
@@ -149,7 +151,7 @@ decide_accessibility_bus(std::optional<std::string_view> address,
         return drop("the accessibility bus " + named + " is gone" + std::string(ignoring));
     }
     return drop("the accessibility bus address \"" + printable(*address) +
-                "\" names no bus a program can connect to" + std::string(ignoring));
+                "\" names no bus the page can be given" + std::string(ignoring));
 }
 
 } // namespace runtime

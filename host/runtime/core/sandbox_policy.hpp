@@ -76,8 +76,9 @@ struct AccessibilityBusDecision {
 // address is read as libdbus reads it and the first entry through which it could reach a bus
 // decides: a socket that exists (`is_socket` says which paths hold one) is named by its plain
 // path alone; an entry that names a bus another way (an abstract socket, TCP) keeps the entries
-// of that kind. Sockets that are gone and entries a client cannot connect through are skipped.
-// When nothing is left, or libdbus could not read the address at all, it is dropped.
+// of that kind. Sockets that are gone, entries a client cannot connect through and entries in which
+// WebKit would find a "path=" that names no socket are skipped. When nothing is left, or libdbus
+// could not read the address at all, it is dropped.
 [[nodiscard]] AccessibilityBusDecision
 decide_accessibility_bus(std::optional<std::string_view> address,
                          const std::function<bool(const std::string& path)>& is_socket);

@@ -45,7 +45,7 @@ struct BusCase {
 TEST(AccessibilityBus, KeepsReplacesOrDropsTheAddressAsLibdbusAndWebKitReadIt) {
     const std::string gone = " is gone" + std::string(ignoring);
     const std::string unreadable = "\" cannot be read" + std::string(ignoring);
-    const std::string no_bus = "\" names no bus a program can connect to" + std::string(ignoring);
+    const std::string no_bus = "\" names no bus the page can be given" + std::string(ignoring);
     const std::string unnamable = " cannot be named to the page's sandbox" + std::string(ignoring);
     const BusCase cases[] = {
         // Unset, or a live socket written as both readers read it.
@@ -91,6 +91,12 @@ TEST(AccessibilityBus, KeepsReplacesOrDropsTheAddressAsLibdbusAndWebKitReadIt) {
         {"unix:", Action::Drop, "", "the accessibility bus address \"unix:" + no_bus},
         {":path=/run/live", Action::Drop, "",
          "the accessibility bus address \":path=/run/live" + no_bus},
+        // Nor one in which WebKit would find a path that is none: a key of another transport
+        // named "path", or one whose name ends so.
+        {"tcp:host=h,path=/run/live", Action::Drop, "",
+         "the accessibility bus address \"tcp:host=h,path=/run/live" + no_bus},
+        {"unix:abstract=/tmp/x,xpath=/gone;unix:abstract=/tmp/y", Action::Replace,
+         "unix:abstract=/tmp/y", ""},
         // What libdbus cannot read: an empty list, a NUL, a byte that should have been escaped,
         // a broken escape. The address is printed escaped, on one line.
         {"", Action::Drop, "", "the accessibility bus address \"" + unreadable},
