@@ -9,27 +9,26 @@
 namespace runtime {
 
 // One entry of a D-Bus address: "unix:path=/run/bus,guid=…" is the transport "unix" with the
-// keys "path" and "guid", their values unescaped.
+// keys "path" and "guid", their values unescaped. `text` is the entry as it was written.
 struct DbusAddressEntry {
     std::string transport;
     std::vector<std::pair<std::string, std::string>> keys;
+    std::string text;
 
-    // The value of `key`, or nothing when the entry has no such key.
+    // The value of `key`, or nothing when the entry has no such key. A key named twice has its
+    // first value, as libdbus reads it.
     [[nodiscard]] const std::string* find(std::string_view key) const;
 };
 
-// Reads a D-Bus address as D-Bus itself reads it: entries separated by ";", each a transport, a
-// ":" and "key=value" pairs separated by ","; in values "%" and two hexadecimal digits stand for
-// a byte. Empty entries are skipped. Nothing for an address that D-Bus would refuse: an entry
-// with no ":", a pair with no "=" or an empty key, a key named twice, a broken escape.
+// Reads a D-Bus address as libdbus reads it: entries separated by ";" (one ";" may end the
+// list), each a transport, a ":" and "key=value" pairs separated by "," (one "," may end them).
+// In values, letters, digits and "-_/.\\*" stand for themselves and "%" with two hexadecimal
+// digits for any other byte. Nothing for an address that libdbus refuses: no entry at all
+// ("" or ";"), an empty entry inside the list, an entry with no ":", a pair with no "=", an
+// empty key or value, a byte that should have been escaped, a broken escape. Nothing, too, for
+// "%00": libdbus would cut the value short at that byte, which no path can hold.
 [[nodiscard]] std::optional<std::vector<DbusAddressEntry>>
 parse_dbus_address(std::string_view text);
-
-// The socket paths of an address whose every entry is a unix socket named by its path, in the
-// order D-Bus tries them. Nothing when any entry is something else (an abstract socket, a
-// folder to make one in, TCP) or when the address cannot be read, since only for such an
-// address can the missing sockets tell that no bus is there.
-[[nodiscard]] std::optional<std::vector<std::string>> unix_socket_paths(std::string_view text);
 
 // The one-entry address "unix:path=…" of the socket at `path`, the path written out as it is,
 // so that a reader that takes the text after "unix:path=" without unescaping it reads the same

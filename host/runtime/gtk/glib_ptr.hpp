@@ -1,11 +1,12 @@
 #pragma once
 
 #include <glib-object.h>
-#include <libsoup/soup.h>
 #include <utility>
-#include <webkit2/webkit2.h>
 
 namespace runtime::gtk {
+
+// Owning handles for GLib and GObject values; those of WebKit and libsoup are in webkit_ptr.hpp,
+// so that what uses only GLib and GIO builds against any version of them.
 
 // Owns a GLib value that has a single owner and one function that frees it (g_free for text).
 template <class T, auto Free> class GHandle {
@@ -82,11 +83,6 @@ using GListPtr = GHandle<GList, g_list_free>;
 using GBytesPtr = GRefPtr<GBytes, g_bytes_ref, g_bytes_unref>;
 using GMainContextPtr = GRefPtr<GMainContext, g_main_context_ref, g_main_context_unref>;
 using GSourcePtr = GRefPtr<GSource, g_source_ref, g_source_unref>;
-using SoupHeadersPtr =
-    GRefPtr<SoupMessageHeaders, soup_message_headers_ref, soup_message_headers_unref>;
-using UserScriptPtr = GRefPtr<WebKitUserScript, webkit_user_script_ref, webkit_user_script_unref>;
-using ApplicationInfoPtr =
-    GRefPtr<WebKitApplicationInfo, webkit_application_info_ref, webkit_application_info_unref>;
 
 // A weak reference to a GObject, for callbacks that may outlive it. Neither copied nor moved:
 // GLib keeps the reference's own address.

@@ -1,7 +1,7 @@
 #include "page_scheme.hpp"
 
-#include "glib_ptr.hpp"
 #include "runtime/page_address.hpp"
+#include "webkit_ptr.hpp"
 
 #include <libsoup/soup.h>
 #include <memory>

@@ -3,27 +3,53 @@
 #include "glib_ptr.hpp"
 
 #include <algorithm>
+#include <array>
 
 namespace runtime::gtk {
 
 namespace {
 
 struct Waiting {
-    bool done = false;
-    bool ran = false;
-    GBytesPtr errors;
+    // The wait for the process has come back: it ended, or the wait failed (`error`).
+    bool came_back = false;
     GErrorPtr error;
+    // Its standard error has come to its end, or can be read no further.
+    bool closed = false;
+    std::string errors;
 };
 
-void on_communicated(GObject* source, GAsyncResult* result, gpointer data) {
+void on_waited(GObject* source, GAsyncResult* result, gpointer data) {
     auto* waiting = static_cast<Waiting*>(data);
-    GBytes* errors = nullptr;
     GError* error = nullptr;
-    waiting->ran = g_subprocess_communicate_finish(G_SUBPROCESS(source), result, nullptr, &errors,
-                                                   &error) != FALSE;
-    waiting->errors = GBytesPtr(errors);
-    waiting->error = GErrorPtr(error);
-    waiting->done = true;
+    if (g_subprocess_wait_finish(G_SUBPROCESS(source), result, &error) == FALSE) {
+        waiting->error = GErrorPtr(error);
+    }
+    waiting->came_back = true;
+}
+
+// Reads what the pipe holds now, without waiting for more; a bounded amount at a time, so that a
+// writer that never stops cannot keep the wait from looking at its deadline.
+void read_available(GPollableInputStream* stream, Waiting& waiting) {
+    std::array<char, 4096> buffer{};
+    for (int round = 0; round < 16 && !waiting.closed; ++round) {
+        GError* raw_error = nullptr;
+        const gssize got = g_pollable_input_stream_read_nonblocking(
+            stream, buffer.data(), buffer.size(), nullptr, &raw_error);
+        const GErrorPtr error(raw_error);
+        if (got > 0) {
+            waiting.errors.append(buffer.data(), static_cast<std::size_t>(got));
+        } else if (got < 0 && g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_WOULD_BLOCK)) {
+            return;
+        } else {
+            waiting.closed = true;
+        }
+    }
+}
+
+gboolean on_readable(GObject* stream, gpointer data) {
+    auto& waiting = *static_cast<Waiting*>(data);
+    read_available(G_POLLABLE_INPUT_STREAM(stream), waiting);
+    return waiting.closed ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
 }
 
 // Makes `context` the calling thread's default for as long as it lives, so that the
@@ -52,22 +78,36 @@ ProcessWait wait_for_process(GSubprocess* process, std::chrono::steady_clock::ti
     const ThreadDefault own_context(context.get());
     const GObjectPtr<GCancellable> cancellable(g_cancellable_new());
     Waiting waiting;
-    g_subprocess_communicate_async(process, nullptr, cancellable.get(), on_communicated, &waiting);
+    g_subprocess_wait_async(process, cancellable.get(), on_waited, &waiting);
+    auto* errors = G_POLLABLE_INPUT_STREAM(g_subprocess_get_stderr_pipe(process));
+    const GSourcePtr reading(g_pollable_input_stream_create_source(errors, nullptr));
+    g_source_set_callback(reading.get(), G_SOURCE_FUNC(on_readable), &waiting, nullptr);
+    g_source_attach(reading.get(), context.get());
 
     bool timed_out = false;
-    while (!waiting.done) {
+    bool past_deadline = false;
+    while (!waiting.came_back || (!waiting.closed && !past_deadline)) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
-        if (!timed_out && left.count() <= 0) {
-            // Its standard error may stay open in a child of its own, so the reading is
-            // cancelled as well as the process killed.
-            timed_out = true;
-            g_subprocess_force_exit(process);
-            g_cancellable_cancel(cancellable.get());
+        if (!past_deadline && left.count() <= 0) {
+            past_deadline = true;
+            // GLib reaps a child as soon as it ends, and from then on has no identifier for it:
+            // one without is no longer running, however long ago it ended, and is not killed.
+            if (!waiting.came_back && g_subprocess_get_identifier(process) != nullptr) {
+                // Its standard error may stay open in a child of its own, so the wait is
+                // cancelled as well as the process killed.
+                timed_out = true;
+                g_subprocess_force_exit(process);
+                g_cancellable_cancel(cancellable.get());
+            } else {
+                // What it wrote before it ended is in the pipe; a child of its own may keep the
+                // pipe open, so its end is not waited for.
+                read_available(errors, waiting);
+            }
             continue;
         }
         GSourcePtr timer;
-        if (!timed_out) {
+        if (!past_deadline) {
             timer = GSourcePtr(g_timeout_source_new(
                 static_cast<guint>(std::min<long long>(left.count(), G_MAXUINT))));
             g_source_set_callback(timer.get(), wake, nullptr, nullptr);
@@ -78,21 +118,17 @@ ProcessWait wait_for_process(GSubprocess* process, std::chrono::steady_clock::ti
             g_source_destroy(timer.get());
         }
     }
+    g_source_destroy(reading.get());
 
     ProcessWait result;
     if (timed_out) {
         result.outcome = ProcessWait::Outcome::TimedOut;
-    } else if (!waiting.ran) {
-        result.errors = waiting.error ? waiting.error.get()->message : "unknown error";
+    } else if (waiting.error) {
+        result.errors = waiting.error.get()->message;
     } else {
         result.outcome = ProcessWait::Outcome::Ended;
         result.succeeded = g_subprocess_get_successful(process) != FALSE;
-        if (waiting.errors) {
-            gsize size = 0;
-            const auto* bytes =
-                static_cast<const char*>(g_bytes_get_data(waiting.errors.get(), &size));
-            result.errors.assign(bytes != nullptr ? bytes : "", size);
-        }
+        result.errors = std::move(waiting.errors);
     }
     return result;
 }

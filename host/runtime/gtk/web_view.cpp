@@ -1,8 +1,8 @@
 #include "web_view.hpp"
 
-#include "glib_ptr.hpp"
 #include "main_thread.hpp"
 #include "runtime/report.hpp"
+#include "webkit_ptr.hpp"
 
 #include <memory>
 #include <optional>

@@ -4,79 +4,93 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace runtime {
 namespace {
 
-using Paths = std::optional<std::vector<std::string>>;
+using Keys = std::vector<std::pair<std::string, std::string>>;
 
-struct PathsCase {
-    std::string_view address;
-    Paths paths;
-};
+// Each entry's transport and keys, or nothing when the address cannot be read.
+std::optional<std::vector<std::pair<std::string, Keys>>> read(std::string_view address) {
+    const auto entries = parse_dbus_address(address);
+    if (!entries) {
+        return std::nullopt;
+    }
+    std::vector<std::pair<std::string, Keys>> read;
+    for (const DbusAddressEntry& entry : *entries) {
+        read.emplace_back(entry.transport, entry.keys);
+    }
+    return read;
+}
 
-TEST(DbusAddress, GivesTheSocketPathsOfAnAddressMadeOnlyOfUnixPaths) {
-    const PathsCase cases[] = {
-        {"unix:path=/run/user/1000/at-spi/bus", Paths{{"/run/user/1000/at-spi/bus"}}},
-        {"unix:path=/run/bus,guid=0123abcd", Paths{{"/run/bus"}}},
-        {"unix:guid=0123abcd,path=/run/bus", Paths{{"/run/bus"}}},
-        // Escapes stand for bytes, in either case; a "," or ";" in a path only ever comes escaped.
-        {"unix:path=%2frun%2Fuser%2f1000%2fbus", Paths{{"/run/user/1000/bus"}}},
-        {"unix:path=/tmp/a%2cb%3bc%25d", Paths{{"/tmp/a,b;c%d"}}},
-        {"unix:path=/tmp/with%20space", Paths{{"/tmp/with space"}}},
-        // A list is tried in order; empty entries are skipped.
-        {"unix:path=/gone/bus;unix:path=/run/bus", Paths{{"/gone/bus", "/run/bus"}}},
-        {";unix:path=/a;;unix:path=/b;", Paths{{"/a", "/b"}}},
+TEST(DbusAddress, ReadsEveryEntryWithItsKeysInOrderAndTheirBytesUnescaped) {
+    const std::pair<std::string_view, std::vector<std::pair<std::string, Keys>>> cases[] = {
+        {"unix:path=/run/user/1000/at-spi/bus",
+         {{"unix", {{"path", "/run/user/1000/at-spi/bus"}}}}},
+        {"unix:guid=0123abcd,path=/run/bus",
+         {{"unix", {{"guid", "0123abcd"}, {"path", "/run/bus"}}}}},
+        // Escapes stand for bytes, in either case; a "," or ";" in a value only ever comes escaped.
+        {"unix:path=%2frun%2Fuser", {{"unix", {{"path", "/run/user"}}}}},
+        {"unix:path=/tmp/a%2cb%3bc%25d%20e%0af", {{"unix", {{"path", "/tmp/a,b;c%d e\nf"}}}}},
+        // What stands for itself.
+        {"unix:path=/A-z_0.9\\*", {{"unix", {{"path", "/A-z_0.9\\*"}}}}},
+        // One ";" may end the list and one "," the keys; an entry may have no keys.
+        {"unix:path=/a;tcp:host=h%41,port=1,;x:;",
+         {{"unix", {{"path", "/a"}}}, {"tcp", {{"host", "hA"}, {"port", "1"}}}, {"x", {}}}},
+        // libdbus reads a key named twice, and keys and transports as they stand.
+        {"unix:path=/a,path=/b", {{"unix", {{"path", "/a"}, {"path", "/b"}}}}},
+        {":path=/a", {{"", {{"path", "/a"}}}}},
     };
-    for (const auto& [address, paths] : cases) {
-        EXPECT_EQ(unix_socket_paths(address), paths) << address;
+    for (const auto& [address, entries] : cases) {
+        EXPECT_EQ(read(address), entries) << address;
     }
 }
 
-TEST(DbusAddress, GivesNoPathsWhereTheAddressCouldNameALiveBusElsewhere) {
+TEST(DbusAddress, RefusesWhatLibdbusRefuses) {
     const std::string_view cases[] = {
-        // Another transport, or a unix socket not in the file system, anywhere in the list.
-        "unix:abstract=/tmp/dbus-abc",
-        "unix:path=/gone/bus;unix:abstract=/tmp/dbus-abc",
-        "unix:path=/gone/bus;tcp:host=localhost,port=4711",
-        "unix:tmpdir=/tmp",
-        "unix:dir=/tmp",
-        "unix:runtime=yes",
-        "unix:path=/a,abstract=/b",
-        "unix:guid=0123abcd",
-        "autolaunch:",
-        // Addresses that D-Bus itself refuses.
+        // No entry at all, or an empty one before another.
         "",
         ";",
+        ";unix:path=/a",
+        "unix:path=/a;;unix:path=/b",
+        "unix:path=/a;;",
+        // An entry with no ":", a pair with no "=", an empty key or value, an empty pair.
         "/run/bus",
-        ":path=/run/bus",
+        "unix:path=/run/bus;nocolon",
         "unix:path",
         "unix:=/run/bus",
-        "unix:path=/a,path=/b",
+        "unix:path=",
+        "unix:path=/a,,guid=1",
+        "unix:,path=/a",
+        // Broken escapes.
         "unix:path=/run/bus%",
         "unix:path=/run/bus%2",
         "unix:path=/run/bus%zz",
-        "unix:path=/run/bus;nocolon",
+        "unix:path=/run/bus%2g",
+        // Bytes that should have been escaped.
+        "unix:path=/tmp/with space",
+        "unix:path=/tmp/a=b",
+        "unix:path=/tmp/line\nbreak",
+        "unix:path=/tmp/\xC3\xA9",
+        "unix:path=/tmp/a:b",
+        // A NUL, which would cut the path short.
+        "unix:path=/run/bus%00/elsewhere",
     };
     for (const std::string_view address : cases) {
-        EXPECT_EQ(unix_socket_paths(address), std::nullopt) << address;
+        EXPECT_EQ(parse_dbus_address(address), std::nullopt) << address;
     }
 }
 
-TEST(DbusAddress, ReadsEveryEntryWithItsKeysInOrder) {
-    const auto entries = parse_dbus_address("unix:path=/run/bus,guid=ab;tcp:host=h%41,port=1;x:");
+TEST(DbusAddress, GivesTheFirstValueOfAKeyNamedTwice) {
+    const auto entries = parse_dbus_address("unix:path=/a,guid=1,path=/b");
     ASSERT_TRUE(entries.has_value());
-    ASSERT_EQ(entries->size(), 3U);
-    EXPECT_EQ((*entries)[0].transport, "unix");
-    EXPECT_EQ((*entries)[0].keys, (std::vector<std::pair<std::string, std::string>>{
-                                      {"path", "/run/bus"}, {"guid", "ab"}}));
-    EXPECT_EQ((*entries)[1].transport, "tcp");
-    ASSERT_NE((*entries)[1].find("host"), nullptr);
-    EXPECT_EQ(*(*entries)[1].find("host"), "hA");
-    EXPECT_EQ((*entries)[1].find("family"), nullptr);
-    EXPECT_EQ((*entries)[2].transport, "x");
-    EXPECT_TRUE((*entries)[2].keys.empty());
+    ASSERT_EQ(entries->size(), 1U);
+    ASSERT_NE((*entries)[0].find("path"), nullptr);
+    EXPECT_EQ(*(*entries)[0].find("path"), "/a");
+    EXPECT_EQ((*entries)[0].find("abstract"), nullptr);
+    EXPECT_EQ((*entries)[0].text, "unix:path=/a,guid=1,path=/b");
 }
 
 TEST(DbusAddress, WritesAPlainSocketPathAsItIsAndNoOtherPath) {
@@ -95,7 +109,9 @@ TEST(DbusAddress, WritesAPlainSocketPathAsItIsAndNoOtherPath) {
         EXPECT_EQ(plain_unix_path_address(path), address) << path;
         // What it writes reads back as the same single path.
         if (address) {
-            EXPECT_EQ(unix_socket_paths(*address), Paths{{std::string(path)}}) << path;
+            EXPECT_EQ(read(*address), (std::vector<std::pair<std::string, Keys>>{
+                                          {"unix", {{"path", std::string(path)}}}}))
+                << path;
         }
     }
 }

@@ -2,8 +2,10 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace runtime::gtk {
@@ -22,6 +24,14 @@ GSubprocess* start(const std::vector<const char*>& command) {
                           &error);
     EXPECT_EQ(error, nullptr) << (error != nullptr ? error->message : "");
     return process;
+}
+
+// Until GLib has reaped the process, which then has no identifier: it has ended.
+void wait_until_reaped(GSubprocess* process) {
+    for (int tries = 0; g_subprocess_get_identifier(process) != nullptr && tries < 3000; ++tries) {
+        std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_EQ(g_subprocess_get_identifier(process), nullptr);
 }
 
 struct EndedCase {
@@ -67,6 +77,67 @@ TEST(ProcessWait, KillsAProcessStillRunningAtTheDeadline) {
         EXPECT_EQ(g_subprocess_get_term_sig(process), SIGKILL);
         g_object_unref(process);
     }
+}
+
+// A wait begun only after the deadline, as when the caller took longer to get to it than the
+// process had: whether the process is killed depends on whether it still runs, not on the clock.
+TEST(ProcessWait, ReportsAProcessThatEndedBeforeALateWaitAsEnded) {
+    const EndedCase cases[] = {
+        {{"/bin/true"}, true, ""},
+        {{"/bin/sh", "-c", "echo 'first line' >&2; echo second >&2; exit 3"},
+         false,
+         "first line\nsecond\n"},
+    };
+    for (const auto& [command, succeeded, errors] : cases) {
+        GSubprocess* process = start(command);
+        ASSERT_NE(process, nullptr);
+        const auto deadline = std::chrono::steady_clock::now() + 100ms;
+        wait_until_reaped(process);
+        std::this_thread::sleep_until(deadline + 50ms);
+        const ProcessWait waited = wait_for_process(process, deadline);
+        EXPECT_EQ(waited.outcome, ProcessWait::Outcome::Ended) << command.back();
+        EXPECT_EQ(waited.succeeded, succeeded) << command.back();
+        EXPECT_EQ(waited.errors, errors) << command.back();
+        g_object_unref(process);
+    }
+}
+
+// Its standard error still open in a child of its own that outlives it: what it wrote is read,
+// and the end of the pipe is not waited for. The child ends by itself should the test fail
+// before it can end it.
+TEST(ProcessWait, ReportsAProcessThatEndedAsEndedThoughItsChildKeepsItsErrorsOpen) {
+    for (const bool late : {false, true}) {
+        GSubprocess* process = start({"/bin/sh", "-c", "sleep 30 & echo $! >&2; exit 0"});
+        ASSERT_NE(process, nullptr);
+        const auto deadline = std::chrono::steady_clock::now() + 300ms;
+        if (late) {
+            wait_until_reaped(process);
+            std::this_thread::sleep_until(deadline + 50ms);
+        }
+        const ProcessWait waited = wait_for_process(process, deadline);
+        EXPECT_EQ(waited.outcome, ProcessWait::Outcome::Ended) << late;
+        EXPECT_TRUE(waited.succeeded) << late;
+        // The child's process id, which also lets the test end it.
+        const int child = std::atoi(waited.errors.c_str());
+        ASSERT_GT(child, 1) << waited.errors;
+        EXPECT_EQ(waited.errors, std::to_string(child) + "\n");
+        ::kill(child, SIGKILL);
+        g_object_unref(process);
+    }
+}
+
+TEST(ProcessWait, KillsAProcessStillRunningWhenALateWaitBegins) {
+    GSubprocess* process = start({"/bin/sh", "-c", "echo said >&2; exec sleep 600"});
+    ASSERT_NE(process, nullptr);
+    const auto deadline = std::chrono::steady_clock::now() + 100ms;
+    std::this_thread::sleep_until(deadline + 400ms);
+    const ProcessWait waited = wait_for_process(process, deadline);
+    EXPECT_EQ(waited.outcome, ProcessWait::Outcome::TimedOut);
+    EXPECT_FALSE(waited.succeeded);
+    ASSERT_TRUE(g_subprocess_wait(process, nullptr, nullptr));
+    ASSERT_TRUE(g_subprocess_get_if_signaled(process));
+    EXPECT_EQ(g_subprocess_get_term_sig(process), SIGKILL);
+    g_object_unref(process);
 }
 
 TEST(ProcessWait, DoesNotRunWhatTheCallersContextHasScheduled) {

@@ -1,6 +1,6 @@
 #include "automation_probe.hpp"
-#include "glib_ptr.hpp"
 #include "native.hpp"
+#include "webkit_ptr.hpp"
 
 namespace runtime::backend::modes {
 

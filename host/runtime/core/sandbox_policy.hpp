@@ -1,0 +1,86 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace runtime {
+
+// What the page's web process needs before the toolkit starts, decided from facts a backend
+// gathers (the environment, which sockets exist, how a try of bwrap came out) and carried out
+// by it. WebKit ends the whole program when its sandbox cannot start, so each case below keeps
+// the sandbox where it can start and otherwise runs the page without it, saying why.
+
+// WebKit starts its sandboxed processes through these programs, at these fixed paths.
+inline constexpr std::string_view bwrap_program = "/usr/bin/bwrap";
+inline constexpr std::string_view dbus_proxy_program = "/usr/bin/xdg-dbus-proxy";
+
+// How long the start waits for bwrap's answer. bwrap answers in milliseconds; one that has not
+// answered by then is taken to hang, and so would the web process it started. The time counts
+// from when the start begins to wait, not from when bwrap was started: bwrap runs while the
+// toolkit starts, and a toolkit slow to start (a slow display, a slow accessibility bus, a
+// loaded machine that slows bwrap as well) must not be counted against it. A hanging bwrap thus
+// costs the start this long at most after the toolkit is up.
+inline constexpr std::chrono::seconds sandbox_check_time_limit{5};
+
+// How the try of bwrap came out.
+struct SandboxProbe {
+    enum class Outcome {
+        // It ran and ended; `succeeded` says whether with status 0, `said` is its standard error.
+        Ended,
+        // It was still running when the time was up, and has been killed.
+        TimedOut,
+        // It started but could not be waited for; `said` says why.
+        CannotWait,
+        // It could not be started; `said` says why.
+        CannotStart,
+        // `said` names the program of the two above that is missing or cannot be run.
+        NotInstalled,
+    };
+    Outcome outcome = Outcome::Ended;
+    bool succeeded = false;
+    std::string said;
+};
+
+struct SandboxDecision {
+    bool sandboxed = false;
+    // The line for standard error, empty when there is nothing to say.
+    std::string report;
+};
+
+// The page keeps its sandbox only where bwrap ran and succeeded; otherwise it runs without it,
+// and one line says why, in bwrap's own words where it gave any.
+[[nodiscard]] SandboxDecision decide_sandbox(const SandboxProbe& probe);
+
+struct AccessibilityBusDecision {
+    enum class Action {
+        // The address stays as it is (or unset).
+        Keep,
+        // The address becomes `address`.
+        Replace,
+        // The address goes, and the bus is then looked up as if none were named.
+        Drop,
+    };
+    Action action = Action::Keep;
+    std::string address;
+    // The line for standard error, empty when there is nothing to say.
+    std::string report;
+};
+
+// What to do with the accessibility bus address (AT_SPI_BUS_ADDRESS, `address` nothing when it
+// is unset). WebKit binds into the sandbox the folder of the text after "unix:path=" as it
+// stands, up to a ",", and the sandbox fails to start when that folder does not exist; the
+// assistive side reads the same variable with libdbus, trying its entries in turn. So the
+// address is read as libdbus reads it and the first entry through which it could reach a bus
+// decides: a socket that exists (`is_socket` says which paths hold one) is named by its plain
+// path alone; an entry that names a bus another way (an abstract socket, TCP) keeps the entries
+// of that kind. Sockets that are gone, entries a client cannot connect through and entries in which
+// WebKit would find a "path=" that names no socket are skipped. When nothing is left, or libdbus
+// could not read the address at all, it is dropped.
+[[nodiscard]] AccessibilityBusDecision
+decide_accessibility_bus(std::optional<std::string_view> address,
+                         const std::function<bool(const std::string& path)>& is_socket);
+
+} // namespace runtime

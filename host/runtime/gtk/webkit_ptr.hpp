@@ -1,0 +1,17 @@
+#pragma once
+
+#include "glib_ptr.hpp"
+
+#include <libsoup/soup.h>
+#include <webkit2/webkit2.h>
+
+namespace runtime::gtk {
+
+// Owning handles for the reference-counted values of WebKit and libsoup that are no GObjects.
+using SoupHeadersPtr =
+    GRefPtr<SoupMessageHeaders, soup_message_headers_ref, soup_message_headers_unref>;
+using UserScriptPtr = GRefPtr<WebKitUserScript, webkit_user_script_ref, webkit_user_script_unref>;
+using ApplicationInfoPtr =
+    GRefPtr<WebKitApplicationInfo, webkit_application_info_ref, webkit_application_info_unref>;
+
+} // namespace runtime::gtk

@@ -1,0 +1,91 @@
+#include "gtk/sandbox.hpp"
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <glib/gstdio.h>
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace runtime::gtk {
+namespace {
+
+// A folder with a listening socket and a plain file in it, removed afterwards.
+class SocketFolder : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        GError* error = nullptr;
+        gchar* made = g_dir_make_tmp("sandbox-test-XXXXXX", &error);
+        ASSERT_NE(made, nullptr) << error->message;
+        folder_ = made;
+        g_free(made);
+        socket_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_GE(socket_, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string path = bus();
+        ASSERT_LT(path.size(), sizeof address.sun_path);
+        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        ASSERT_EQ(::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(::listen(socket_, 1), 0);
+        std::ofstream(file()) << "not a socket";
+        const char* given = std::getenv("AT_SPI_BUS_ADDRESS");
+        saved_ = given != nullptr ? std::optional<std::string>(given) : std::nullopt;
+    }
+    void TearDown() override {
+        if (socket_ >= 0) {
+            ::close(socket_);
+        }
+        g_unlink(bus().c_str());
+        g_unlink(file().c_str());
+        g_rmdir(folder_.c_str());
+        if (saved_) {
+            ::setenv("AT_SPI_BUS_ADDRESS", saved_->c_str(), 1);
+        } else {
+            ::unsetenv("AT_SPI_BUS_ADDRESS");
+        }
+    }
+
+    [[nodiscard]] std::string bus() const { return folder_ + "/bus"; }
+    [[nodiscard]] std::string file() const { return folder_ + "/file"; }
+
+  private:
+    std::string folder_;
+    int socket_ = -1;
+    std::optional<std::string> saved_;
+};
+
+std::optional<std::string> address_after(std::optional<std::string> given) {
+    if (given) {
+        ::setenv("AT_SPI_BUS_ADDRESS", given->c_str(), 1);
+    } else {
+        ::unsetenv("AT_SPI_BUS_ADDRESS");
+    }
+    forget_gone_accessibility_bus();
+    const char* left = std::getenv("AT_SPI_BUS_ADDRESS");
+    return left != nullptr ? std::optional<std::string>(left) : std::nullopt;
+}
+
+// The decisions are the core's; here, that the backend finds the sockets that exist and carries
+// out what it is told.
+TEST_F(SocketFolder, CarriesOutTheDecisionOnTheAccessibilityBusAddress) {
+    const std::string plain = "unix:path=" + bus();
+    std::string escaped = plain;
+    for (auto at = escaped.find('/'); at != std::string::npos; at = escaped.find('/', at)) {
+        escaped.replace(at, 1, "%2f");
+    }
+    EXPECT_EQ(address_after(std::nullopt), std::nullopt);
+    EXPECT_EQ(address_after(plain), plain);
+    EXPECT_EQ(address_after(escaped), plain);
+    EXPECT_EQ(address_after("unix:path=" + file() + ";" + plain), plain);
+    // A file that is no socket is no bus.
+    EXPECT_EQ(address_after("unix:path=" + file()), std::nullopt);
+    EXPECT_EQ(address_after(";"), std::nullopt);
+}
+
+} // namespace
+} // namespace runtime::gtk
