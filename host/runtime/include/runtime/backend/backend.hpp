@@ -59,7 +59,8 @@ class Backend {
     // Makes a view for `view` and starts loading its page, before any window exists (the engine
     // takes longest to start). The view:
     // - installs `view.page_scripts` at document start, in the main frame only and on every load,
-    //   and a script message handler `message_channel_name`, which the first of them takes;
+    //   and a script message handler `message_channel_name` (page_scripts.hpp), which the
+    //   first of them takes;
     // - hands every text message of that handler to receive_page_message, with the page's
     //   address, the window's label for both labels and a reply runner that evaluates the reply
     //   script in the view on the UI thread, from any thread, and holds the view only weakly;
@@ -76,7 +77,9 @@ class Backend {
     [[nodiscard]] virtual int run_loop(std::function<void()> ready) = 0;
 
     // Within `ready`: the application's menu bar (its entries, keys and the actions they name:
-    // About with `about`, Quit, and the window and editing commands) and the About panel.
+    // About with `about`, Quit, and the window and editing commands) and the About panel. Each
+    // entry is shown, run and given its key as desktop_menu_entry answers for
+    // platform_menu_conventions(), or left out where it answers nothing.
     virtual void install_menu(const MenuBar& bar, const AboutOptions& about) = 0;
 
     // Within `ready`: the window around the view `view_index` from its settings, with the
