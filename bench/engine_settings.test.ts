@@ -1,109 +1,170 @@
-// The yardsticks are only like for like while the bare view (bench/baseline/baseline.c) sets the
-// engine as the calculator does (host/runtime/gtk). The script engine's options come from one
-// list that both read (engine_options.h); the web context's and the view's settings are written
-// twice, in C and in C++, and held together here.
+// The yardsticks are only like for like while the bare view (bench/baseline/baseline.c) runs the
+// engine as the calculator does. Both read the calculator's view policy and script engine options
+// from the same headers (host/runtime/include/runtime/backend/view_policy.h and
+// engine_options.h). This builds the bare view and a small probe of those headers, starts the
+// bare view on a display of its own, and holds what its view and web context hold, and the
+// environment its web process runs with, to what the headers decide.
 
-import { readdirSync, readFileSync } from 'node:fs';
+import { execFileSync, spawn, type ChildProcess } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { createInterface } from 'node:readline';
 import { fileURLToPath } from 'node:url';
-import { describe, expect, it } from 'vitest';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { processTree } from './proc';
 
 const repository = fileURLToPath(new URL('..', import.meta.url));
-const hostFolder = join(repository, 'host/runtime/gtk');
-const baselineSource = join(repository, 'bench/baseline/baseline.c');
+const includes = [
+  `-I${join(repository, 'host/runtime/include')}`,
+  `-I${join(repository, 'host/runtime/gtk')}`,
+];
+const compile = ['-std=c11', '-Wall', '-Wextra', '-Wpedantic', '-Werror', ...includes];
 
-/** The text of a source without its comments. */
-function code(source: string): string {
-  return source.replace(/\/\*[\s\S]*?\*\//g, '').replace(/\/\/.*$/gm, '');
+/** What the headers decide, as the probe prints it. */
+interface Decided {
+  settings: Record<string, unknown>;
+  engine_options: [string, string][];
 }
 
-/** The calculator's sources that make its web context and view. */
-function hostCode(): string {
-  return readdirSync(hostFolder, { recursive: true, encoding: 'utf8' })
-    .filter((file) => file.endsWith('.cpp'))
-    .map((file) => code(readFileSync(join(hostFolder, file), 'utf8')))
-    .join('\n');
+/** What one start of the bare view showed. */
+interface Shown {
+  /** Its view's settings and its web context's cache model, read back from WebKit. */
+  settings: Record<string, unknown>;
+  /** The environment its web process runs with. */
+  webProcessEnvironment: Map<string, string>;
 }
 
-/** Every settings list a source gives WebKit, each as "property=value" entries, sorted. */
-function viewSettings(source: string): string[][] {
-  const lists: string[][] = [];
-  for (const call of source.matchAll(/webkit_settings_new_with_settings\s*\(([\s\S]*?)\)\s*;/g)) {
-    const items = call[1]!
-      .split(',')
-      .map((item) => item.trim())
-      .filter(Boolean);
-    const end = items.findIndex((item) => item === 'nullptr' || item === 'NULL');
-    if (end < 0 || end % 2 !== 0) throw new Error(`not a settings list: ${call[0]}`);
-    const pairs: string[] = [];
-    for (let index = 0; index < end; index += 2) {
-      const name = /^"([\w-]+)"$/.exec(items[index]!)?.[1];
-      if (!name) throw new Error(`not a property name: ${items[index]}`);
-      pairs.push(`${name}=${items[index + 1]}`);
-    }
-    lists.push(pairs.sort());
-  }
-  return lists;
-}
-
-/** The engine settings a source makes by call, as "function(value)", sorted: the cache model
- * and any memory-pressure setting. */
-function engineCalls(source: string): string[] {
-  const calls = source.matchAll(
-    /\b(webkit_web_context_set_cache_model|webkit_memory_pressure_settings_set_\w+)\s*\([^,]+,\s*([^)]+)\)/g,
+function environmentOf(pid: number): Map<string, string> {
+  const entries = readFileSync(`/proc/${pid}/environ`, 'latin1').split('\0').filter(Boolean);
+  return new Map(
+    entries.map((entry) => {
+      const equals = entry.indexOf('=');
+      return [entry.slice(0, equals), entry.slice(equals + 1)];
+    }),
   );
-  return [...calls].map((call) => `${call[1]}(${call[2]!.trim()})`).sort();
 }
 
-describe("the bare view's engine settings", () => {
-  const host = hostCode();
-  const baseline = code(readFileSync(baselineSource, 'utf8'));
+const running = new Set<ChildProcess>();
 
-  it("are the calculator's view settings", () => {
-    const [calculator, ...others] = viewSettings(host);
-    expect(others, 'the calculator makes its view settings in one place').toEqual([]);
-    expect(calculator).toContain(
-      'hardware-acceleration-policy=WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER',
-    );
-    expect(viewSettings(baseline)).toEqual([calculator]);
-  });
+/** Ends a start and everything it started (they share its process group). */
+function end(child: ChildProcess) {
+  if (child.exitCode === null && child.signalCode === null && child.pid !== undefined) {
+    try {
+      process.kill(-child.pid, 'SIGKILL');
+    } catch {
+      // Already gone.
+    }
+  }
+}
 
-  it("are the calculator's web context settings", () => {
-    const calculator = engineCalls(host);
-    expect(calculator).toContain(
-      'webkit_web_context_set_cache_model(WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER)',
-    );
-    expect(engineCalls(baseline)).toEqual(calculator);
-  });
+/**
+ * Starts the bare view with `--report` and `args` under its own X server, waits for the line it
+ * prints once the page has drawn, reads its web process's environment while it stays, then lets
+ * it end by closing its input.
+ */
+async function show(baseline: string, home: string, args: string[]): Promise<Shown> {
+  const env: NodeJS.ProcessEnv = {
+    ...process.env,
+    XDG_DATA_HOME: join(home, 'data'),
+    XDG_CACHE_HOME: join(home, 'cache'),
+  };
+  // Only what the bare view sets may reach its web process.
+  for (const name of Object.keys(env)) {
+    if (name.startsWith('JSC_')) delete env[name];
+  }
+  const child = spawn(
+    'xvfb-run',
+    ['-a', '-s', '-screen 0 640x480x24 -noreset', baseline, '--report', ...args],
+    { env, stdio: ['pipe', 'pipe', 'pipe'], detached: true },
+  );
+  running.add(child);
+  let output = '';
+  child.stderr!.on('data', (chunk: Buffer) => (output += chunk.toString()));
+  const exited = new Promise<number | null>((done) => child.once('exit', done));
+  try {
+    const lines = createInterface({ input: child.stdout! });
+    let settings: Record<string, unknown> | undefined;
+    for await (const line of lines) {
+      output += `${line}\n`;
+      if (line.startsWith('settings ')) {
+        settings = JSON.parse(line.slice('settings '.length)) as Record<string, unknown>;
+        break;
+      }
+    }
+    if (!settings) throw new Error(`the bare view ended without its settings:\n${output}`);
+    const webProcess = processTree(child.pid!).find((entry) => entry.name === 'WebKitWebProces');
+    if (!webProcess) throw new Error('the bare view has drawn its page without a web process');
+    const webProcessEnvironment = environmentOf(webProcess.pid);
+    child.stdin!.end();
+    expect(await exited, output).toBe(0);
+    return { settings, webProcessEnvironment };
+  } finally {
+    end(child);
+    running.delete(child);
+  }
+}
 
-  it("take the script engine's options from the calculator's own list", () => {
-    expect(baseline).toMatch(/#include "engine_options\.h"/);
-    expect(host).toMatch(/#include "engine_options\.h"/);
-    expect(baseline).toMatch(/engine_options\[i\]/);
-  });
-});
+describe("the bare view's engine", () => {
+  const folder = mkdtempSync(join(tmpdir(), 'engine-settings-'));
+  let decided: Decided;
+  let calculator: Shown;
+  let defaults: Shown;
 
-describe('reading settings from a source', () => {
-  it('reads a list whatever its layout, and refuses one it cannot read', () => {
-    const source = `x = webkit_settings_new_with_settings(
-        "enable-a", TRUE, //
-        "enable-b",
-        FALSE, nullptr);`;
-    expect(viewSettings(code(source))).toEqual([['enable-a=TRUE', 'enable-b=FALSE']]);
-    expect(() => viewSettings('webkit_settings_new_with_settings("a", TRUE);')).toThrow(
-      'not a settings list',
-    );
-    expect(() => viewSettings('webkit_settings_new_with_settings(name, TRUE, NULL);')).toThrow(
-      'not a property name',
-    );
-  });
-
-  it('reads the cache model and memory-pressure settings with their values', () => {
-    const source = `webkit_web_context_set_cache_model(context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-      webkit_memory_pressure_settings_set_memory_limit(pressure, 64);`;
-    expect(engineCalls(source)).toEqual([
-      'webkit_memory_pressure_settings_set_memory_limit(64)',
-      'webkit_web_context_set_cache_model(WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER)',
+  beforeAll(async () => {
+    const probe = join(folder, 'policy_probe');
+    const baseline = join(folder, 'bench_baseline');
+    execFileSync('cc', [
+      ...compile,
+      join(repository, 'bench/baseline/policy_probe.c'),
+      '-o',
+      probe,
     ]);
+    const toolkit = execFileSync(
+      'pkg-config',
+      ['--cflags', '--libs', 'gtk+-3.0', 'webkit2gtk-4.1'],
+      {
+        encoding: 'utf8',
+      },
+    )
+      .trim()
+      .split(/\s+/);
+    execFileSync('cc', [
+      ...compile,
+      join(repository, 'bench/baseline/baseline.c'),
+      ...toolkit,
+      '-o',
+      baseline,
+    ]);
+    decided = JSON.parse(execFileSync(probe, { encoding: 'utf8' })) as Decided;
+    calculator = await show(baseline, folder, []);
+    defaults = await show(baseline, folder, ['--engine-defaults']);
+  }, 300_000);
+
+  afterAll(() => {
+    for (const child of running) end(child);
+    rmSync(folder, { recursive: true, force: true });
+  });
+
+  it("holds the calculator's view settings and cache model", () => {
+    expect(decided.settings).toMatchObject({ gpu_drawing: false, page_cache: false });
+    expect(calculator.settings).toEqual(decided.settings);
+  });
+
+  it("runs its web process with the calculator's script engine options", () => {
+    expect(decided.engine_options).toContainEqual(['JSC_useJIT', 'false']);
+    for (const [name, value] of decided.engine_options) {
+      expect(calculator.webProcessEnvironment.get(name), name).toBe(value);
+    }
+  });
+
+  // The same reading of a view that sets nothing finds WebKit's own defaults, so the two checks
+  // above see what WebKit holds, not what the headers say.
+  it("shows WebKit's defaults where nothing is set", () => {
+    expect(defaults.settings).not.toEqual(decided.settings);
+    expect(defaults.settings).toMatchObject({ page_cache: true, cache_model: 'web-browser' });
+    for (const [name] of decided.engine_options) {
+      expect(defaults.webProcessEnvironment.has(name), name).toBe(false);
+    }
   });
 });

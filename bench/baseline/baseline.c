@@ -1,9 +1,10 @@
 // The yardsticks for the calculator's start-up: the least a GTK 3 program does to show a page in
-// WebKitGTK, with the engine settings the calculator uses: its web context and view settings
-// (its own data folders, the document-viewer cache model, no page cache, drawing without GPU,
-// the same first background colour, and its web process in WebKit's sandbox with "--sandbox")
-// and its script engine's options (engine_options.h, the same list the calculator reads). One
-// 500 × 480 window shows one of three pages from a custom scheme:
+// WebKitGTK, with the engine settings the calculator uses: its own data folders, its view policy
+// (runtime/backend/view_policy.h: view settings, permission answer and cache model, through the
+// calculator's own calls in view_settings.h), the same first background colour, its web process
+// in WebKit's sandbox with "--sandbox", and its script engine's options
+// (runtime/backend/engine_options.h). The calculator reads the same two headers. One 500 × 480
+// window shows one of three pages from a custom scheme:
 //
 //   bench_baseline [--sandbox] [ENGINE]                       an empty page
 //   bench_baseline [--sandbox] [ENGINE] --plain               the calculator's texts and four
@@ -21,13 +22,21 @@
 // animation frames it posts "benchReady", and the program prints "first-frame <monotonic µs>" on
 // standard output. It then stays BENCH_LINGER_MS milliseconds, so memory and idle CPU can be
 // read, and exits with 0.
+//
+// With "--report" it prints instead, once the page has drawn, one line "settings <JSON>": what
+// the view's settings and its web context hold, in the view policy's terms, which
+// bench/engine_settings.test.ts holds to the policy. It then stays until its standard input
+// ends, so that the web process can be looked at.
 
-#include "engine_options.h"
+#include "runtime/backend/engine_options.h"
+#include "view_settings.h"
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
 #include <stdio.h>
 #include <string.h>
+#include <unistd.h>
 #include <webkit2/webkit2.h>
 
 #ifndef BENCH_LINGER_MS
@@ -64,6 +73,7 @@ typedef enum { ENGINE_CALCULATOR, ENGINE_CALCULATOR_WITH_JIT, ENGINE_DEFAULTS } 
 
 static const char* page_folder = NULL;
 static const char* fixed_page = empty_page;
+static gboolean report = FALSE;
 
 static gboolean quit_main_loop(gpointer unused) {
     (void)unused;
@@ -128,24 +138,74 @@ static void on_page_request(WebKitURISchemeRequest* request, gpointer unused) {
     g_free(file);
 }
 
+static const char* json_bool(gboolean value) {
+    return value ? "true" : "false";
+}
+
+static const char* cache_model_name(WebKitCacheModel model) {
+    switch (model) {
+    case WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER:
+        return "document-viewer";
+    case WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER:
+        return "document-browser";
+    case WEBKIT_CACHE_MODEL_WEB_BROWSER:
+        return "web-browser";
+    default:
+        return "other";
+    }
+}
+
+// What the view and its web context hold, read back from WebKit, in the view policy's terms.
+static void print_settings(WebKitWebView* view) {
+    WebKitSettings* settings = webkit_web_view_get_settings(view);
+    WebKitWebContext* context = webkit_web_view_get_context(view);
+    printf("settings {\"developer_tools\":%s,\"tab_stops_on_links\":%s,"
+           "\"back_forward_gestures\":%s,\"page_cache\":%s,\"console_output\":%s,"
+           "\"script_opened_windows\":%s,\"gpu_drawing\":%s,\"cache_model\":\"%s\"}\n",
+           json_bool(webkit_settings_get_enable_developer_extras(settings)),
+           json_bool(webkit_settings_get_enable_tabs_to_links(settings)),
+           json_bool(webkit_settings_get_enable_back_forward_navigation_gestures(settings)),
+           json_bool(webkit_settings_get_enable_page_cache(settings)),
+           json_bool(webkit_settings_get_enable_write_console_messages_to_stdout(settings)),
+           json_bool(webkit_settings_get_javascript_can_open_windows_automatically(settings)),
+           json_bool(webkit_settings_get_hardware_acceleration_policy(settings) !=
+                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER),
+           cache_model_name(webkit_web_context_get_cache_model(context)));
+    fflush(stdout);
+}
+
+static gboolean on_input(gint fd, GIOCondition condition, gpointer unused) {
+    (void)unused;
+    char buffer[256];
+    if ((condition & G_IO_IN) != 0 && read(fd, buffer, sizeof buffer) > 0) {
+        return G_SOURCE_CONTINUE;
+    }
+    gtk_main_quit();
+    return G_SOURCE_REMOVE;
+}
+
 static void on_bench_ready(WebKitUserContentManager* manager, WebKitJavascriptResult* result,
-                           gpointer unused) {
+                           gpointer data) {
     (void)manager;
     (void)result;
-    (void)unused;
     // Only the first frame counts; a second message would come from a reload.
     static gboolean seen = FALSE;
     if (seen) {
         return;
     }
     seen = TRUE;
+    if (report) {
+        print_settings(WEBKIT_WEB_VIEW(data));
+        g_unix_fd_add(STDIN_FILENO, G_IO_IN | G_IO_HUP | G_IO_ERR, on_input, NULL);
+        return;
+    }
     printf("first-frame %" G_GINT64_FORMAT "\n", g_get_monotonic_time());
     fflush(stdout);
     g_timeout_add(BENCH_LINGER_MS, quit_main_loop, NULL);
 }
 
-// The calculator's web context: its own persistent data folders and the cache model of a single
-// local document (WebKit's default cache model with "--engine-defaults").
+// The calculator's web context: its own persistent data folders and cache model (WebKit's
+// default cache model with "--engine-defaults").
 static WebKitWebContext* create_context(gboolean sandboxed, Engine engine) {
     char* data_folder = g_build_filename(g_get_user_data_dir(), "bench-baseline", NULL);
     char* cache_folder = g_build_filename(g_get_user_cache_dir(), "bench-baseline", NULL);
@@ -157,7 +217,7 @@ static WebKitWebContext* create_context(gboolean sandboxed, Engine engine) {
     g_object_unref(data);
     webkit_web_context_set_sandbox_enabled(context, sandboxed);
     if (engine != ENGINE_DEFAULTS) {
-        webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+        webkit_web_context_set_cache_model(context, view_cache_model(page_cache_model));
     }
     webkit_web_context_register_uri_scheme(context, SCHEME, on_page_request, NULL, NULL);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
@@ -166,18 +226,20 @@ static WebKitWebContext* create_context(gboolean sandboxed, Engine engine) {
     return context;
 }
 
-// The calculator's view settings; it draws without GPU compositing, which on a machine without a
-// GPU draws through Mesa's software renderer at a later first frame and with more memory.
+// The calculator's view settings (WebKitGTK's own defaults with "--engine-defaults").
 static WebKitSettings* create_settings(Engine engine) {
     if (engine == ENGINE_DEFAULTS) {
         return webkit_settings_new();
     }
-    return webkit_settings_new_with_settings(
-        "hardware-acceleration-policy", WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER,
-        "enable-developer-extras", FALSE, "enable-tabs-to-links", TRUE,
-        "enable-back-forward-navigation-gestures", FALSE, "enable-write-console-messages-to-stdout",
-        FALSE, "enable-page-cache", FALSE, "javascript-can-open-windows-automatically", FALSE,
-        NULL);
+    return view_settings_new(&page_view_policy);
+}
+
+static gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request,
+                                      gpointer unused) {
+    (void)view;
+    (void)unused;
+    answer_permission_request(request, page_view_policy.permissions);
+    return TRUE;
 }
 
 // The calculator's script engine options, before WebKit starts a process that reads them.
@@ -201,6 +263,8 @@ int main(int argc, char** argv) {
             engine = ENGINE_CALCULATOR_WITH_JIT;
         } else if (strcmp(argv[i], "--engine-defaults") == 0) {
             engine = ENGINE_DEFAULTS;
+        } else if (strcmp(argv[i], "--report") == 0) {
+            report = TRUE;
         } else if (strcmp(argv[i], "--plain") == 0) {
             fixed_page = plain_page;
         } else if (strcmp(argv[i], "--page-folder") == 0 && i + 1 < argc) {
@@ -215,14 +279,17 @@ int main(int argc, char** argv) {
     WebKitWebContext* context = create_context(sandboxed, engine);
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     webkit_user_content_manager_register_script_message_handler(content, "benchReady");
-    g_signal_connect(content, "script-message-received::benchReady", G_CALLBACK(on_bench_ready),
-                     NULL);
 
     WebKitSettings* settings = create_settings(engine);
     GtkWidget* view = g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                    "user-content-manager", content, "settings", settings, NULL);
     g_object_unref(settings);
+    g_signal_connect(content, "script-message-received::benchReady", G_CALLBACK(on_bench_ready),
+                     view);
     g_object_unref(content);
+    if (engine != ENGINE_DEFAULTS) {
+        g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), NULL);
+    }
     // The calculator's first colour, shown until the page has drawn.
     GdkRGBA background;
     gdk_rgba_parse(&background, "#121212");

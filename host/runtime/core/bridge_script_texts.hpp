@@ -8,6 +8,20 @@
 
 namespace runtime::scripts {
 
+// The message channel, first of all: the page-global `ipc` over the web view's script message
+// handler of that name. The handler is taken at document start and the global can be neither
+// replaced nor redefined, so no script of the page can redirect the calls that later scripts
+// send through it.
+inline constexpr std::string_view message_channel = R"js((function () {
+  const handler = window.webkit.messageHandlers.ipc;
+  Object.defineProperty(window, 'ipc', {
+    value: Object.freeze({ postMessage: (message) => handler.postMessage(message) }),
+    writable: false,
+    configurable: false,
+  });
+})();
+)js";
+
 // Marker and bridge. Guarded so that a second run keeps the bridge that is already there.
 inline constexpr std::string_view marker_and_bridge = R"js((function () {
   if (!Object.prototype.hasOwnProperty.call(window, 'isHostApp')) {

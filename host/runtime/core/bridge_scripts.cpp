@@ -72,6 +72,7 @@ std::vector<std::string> page_scripts(const BridgeOptions& options) {
     const std::string listeners = script_json(names.listeners);
 
     std::vector<std::string> scripts;
+    scripts.emplace_back(scripts::message_channel);
     scripts.emplace_back(scripts::marker_and_bridge);
     scripts.push_back(join({scripts::call_transport_start, script_json(options.invoke_key),
                             scripts::call_transport_end}));

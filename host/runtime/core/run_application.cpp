@@ -23,7 +23,8 @@ Result<int> run_application(Backend& backend, const Application& app) {
                           .assets = app.context.assets.get(),
                           // The page scheme answers for the first of the page's origins, its own.
                           .page_origin = app.page_origins.front(),
-                          .language = language_of_locale(locale != nullptr ? locale : "")};
+                          .language = language_of_locale(locale != nullptr ? locale : ""),
+                          .cache_model = page_cache_model};
     if (auto started = backend.start_engine(engine); !started) {
         return started.error();
     }
@@ -32,8 +33,8 @@ Result<int> run_application(Backend& backend, const Application& app) {
     for (const WindowDescription& window : app.windows) {
         const auto& colour = window.settings->background_color ? window.settings->background_color
                                                                : app.program.first_page_colour;
-        views.push_back(backend.start_view(
-            {window.settings, window.start_address, window.page_scripts, colour}));
+        views.push_back(backend.start_view({window.settings, window.start_address,
+                                            window.page_scripts, colour, page_view_policy}));
     }
     return backend.run_loop([&] {
         backend.install_menu(app.menu, app.about);

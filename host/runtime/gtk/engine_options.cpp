@@ -1,6 +1,6 @@
 #include "engine_options.hpp"
 
-#include "engine_options.h"
+#include "runtime/backend/engine_options.h"
 #include "runtime/program_environment.hpp"
 
 namespace runtime::gtk {

@@ -6,7 +6,7 @@ namespace runtime::gtk {
 // that WebKit hands on to them; nothing the program launches for the user inherits them (see
 // runtime::user_environment). Call before WebKit starts its first process and before any other
 // thread reads the environment. An option the user set stands as the user set it. The options,
-// and why: engine_options.h.
+// and why: runtime/backend/engine_options.h.
 void set_engine_options();
 
 } // namespace runtime::gtk

@@ -14,54 +14,44 @@ namespace runtime::gtk {
 
 namespace {
 
-// How the model's entries land on a Linux desktop. The menu model follows the macOS menu;
-// entries without a counterpart here are left out, and the rest keep their texts and order:
-// - "Services": Linux has no system services menu, so the entry is dropped.
-// - "Hide <Name>" (Ctrl+H): hiding an application is not a desktop notion here; the nearest
-//   equivalent is minimizing its window, so it runs "win.hide", which iconifies the window.
-// - "Hide Others": no desktop lets an application hide the others, so the entry is dropped.
-// - "Toggle Full Screen": macOS uses Control+Command+F, which has no twin here; Linux
-//   applications use F11 for full screen.
-[[nodiscard]] std::optional<std::string_view> action_name(MenuAction action) {
-    switch (action) {
-    case MenuAction::About:
-        return "app.about";
-    case MenuAction::Services:
-    case MenuAction::HideOthers:
-        return std::nullopt;
-    case MenuAction::Hide:
-        return "win.hide";
-    case MenuAction::Quit:
-        return "app.quit";
-    case MenuAction::CloseWindow:
-        return "win.close";
-    case MenuAction::Undo:
-        return "win.undo";
-    case MenuAction::Redo:
-        return "win.redo";
-    case MenuAction::Cut:
-        return "win.cut";
-    case MenuAction::Copy:
-        return "win.copy";
-    case MenuAction::Paste:
-        return "win.paste";
-    case MenuAction::SelectAll:
-        return "win.select-all";
-    case MenuAction::ToggleFullScreen:
-        return "win.fullscreen";
-    case MenuAction::Minimize:
-        return "win.minimize";
-    case MenuAction::Zoom:
-        return "win.zoom";
+// The GTK action each of the model's actions names, in the application's ("app") or the window's
+// ("win") scope. The desktop's conventions (desktop_menu_entry) say which entries are left out
+// and what the others run; the names stay the model's, so that each entry keeps its own key.
+// Services and Hide Others have none: GTK has nothing they could run.
+struct GtkAction {
+    MenuAction action;
+    std::string_view scope;
+    const char* name;
+};
+
+constexpr GtkAction gtk_actions[] = {
+    {MenuAction::About, "app", "about"},
+    {MenuAction::Hide, "win", "hide"},
+    {MenuAction::Quit, "app", "quit"},
+    {MenuAction::CloseWindow, "win", "close"},
+    {MenuAction::Undo, "win", "undo"},
+    {MenuAction::Redo, "win", "redo"},
+    {MenuAction::Cut, "win", "cut"},
+    {MenuAction::Copy, "win", "copy"},
+    {MenuAction::Paste, "win", "paste"},
+    {MenuAction::SelectAll, "win", "select-all"},
+    {MenuAction::ToggleFullScreen, "win", "fullscreen"},
+    {MenuAction::Minimize, "win", "minimize"},
+    {MenuAction::Zoom, "win", "zoom"},
+};
+
+// "app.about" and the like; nothing for an action GTK has none for.
+[[nodiscard]] std::optional<std::string> action_name(MenuAction action) {
+    for (const GtkAction& entry : gtk_actions) {
+        if (entry.action == action) {
+            return std::string(entry.scope) + "." + entry.name;
+        }
     }
     return std::nullopt;
 }
 
 // The model's accelerator in GTK's syntax ("CmdOrCtrl+Shift+Z" → "<Control><Shift>z").
-[[nodiscard]] std::optional<std::string> gtk_accelerator(MenuAction action, std::string_view text) {
-    if (action == MenuAction::ToggleFullScreen) {
-        return "F11";
-    }
+[[nodiscard]] std::optional<std::string> gtk_accelerator(std::string_view text) {
     const std::optional<Accelerator> parsed = parse_accelerator(text);
     if (!parsed) {
         return std::nullopt;
@@ -105,15 +95,18 @@ using AcceleratorsByAction = std::map<std::string, std::vector<std::string>>;
             break;
         }
         case MenuItem::Kind::Action: {
-            const std::optional<std::string_view> name = action_name(*item.action);
+            const auto entry =
+                desktop_menu_entry(platform_menu_conventions(), *item.action, item.accelerator);
+            const std::optional<std::string> name =
+                entry ? action_name(*item.action) : std::nullopt;
             if (!name) {
                 break;
             }
-            const std::string detailed(*name);
+            const std::string& detailed = *name;
             g_menu_append(sections.back().get(), to_mnemonic_label(item.label).c_str(),
                           detailed.c_str());
-            if (item.accelerator) {
-                if (auto key = gtk_accelerator(*item.action, *item.accelerator)) {
+            if (entry->accelerator) {
+                if (auto key = gtk_accelerator(*entry->accelerator)) {
                     auto& keys = accelerators[detailed];
                     if (std::find(keys.begin(), keys.end(), *key) == keys.end()) {
                         keys.push_back(std::move(*key));
@@ -245,6 +238,24 @@ gboolean on_window_state(GtkWidget* widget, GdkEventWindowState* event, gpointer
     return FALSE;
 }
 
+using WindowHandler = void (*)(GSimpleAction*, GVariant*, gpointer);
+
+// What the window does itself for an action; nothing for the others.
+[[nodiscard]] WindowHandler window_handler(MenuAction action) {
+    switch (action) {
+    case MenuAction::CloseWindow:
+        return on_close;
+    case MenuAction::Minimize:
+        return on_minimize;
+    case MenuAction::Zoom:
+        return on_zoom;
+    case MenuAction::ToggleFullScreen:
+        return on_fullscreen;
+    default:
+        return nullptr;
+    }
+}
+
 // The web view the editing actions act on. A weak reference: the view is a child of the
 // window and may be gone before the window's actions are.
 struct EditingTarget {
@@ -313,15 +324,17 @@ void install_menu_bar(GtkApplication* app, const MenuBar& bar, const AboutOption
 }
 
 void install_window_actions(GtkApplicationWindow* window, WebKitWebView* view) {
-    const GActionEntry window_entries[] = {
-        {"close", on_close, nullptr, nullptr, nullptr, {}},
-        {"minimize", on_minimize, nullptr, nullptr, nullptr, {}},
-        {"hide", on_minimize, nullptr, nullptr, nullptr, {}},
-        {"zoom", on_zoom, nullptr, nullptr, nullptr, {}},
-        {"fullscreen", on_fullscreen, nullptr, nullptr, nullptr, {}},
-    };
-    g_action_map_add_action_entries(G_ACTION_MAP(window), window_entries,
-                                    G_N_ELEMENTS(window_entries), window);
+    std::vector<GActionEntry> window_entries;
+    for (const GtkAction& action : gtk_actions) {
+        const auto entry =
+            desktop_menu_entry(platform_menu_conventions(), action.action, std::nullopt);
+        const WindowHandler handler = entry ? window_handler(entry->runs) : nullptr;
+        if (action.scope == "win" && handler != nullptr) {
+            window_entries.push_back({action.name, handler, nullptr, nullptr, nullptr, {}});
+        }
+    }
+    g_action_map_add_action_entries(G_ACTION_MAP(window), window_entries.data(),
+                                    static_cast<gint>(window_entries.size()), window);
     g_signal_connect(window, "window-state-event", G_CALLBACK(on_window_state), nullptr);
 
     auto* target = new EditingTarget{GWeakPtr<WebKitWebView>(view)};

@@ -1,6 +1,7 @@
 #include "web_context.hpp"
 
 #include "page_scheme.hpp"
+#include "view_settings.h"
 
 namespace runtime::gtk {
 
@@ -21,8 +22,7 @@ GObjectPtr<WebKitWebContext> create_web_context(const EngineSettings& settings, 
         const gchar* languages[] = {settings.language.c_str(), nullptr};
         webkit_web_context_set_preferred_languages(web_context.get(), languages);
     }
-    // One local page that never navigates: no need for a page cache or a large memory cache.
-    webkit_web_context_set_cache_model(web_context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    webkit_web_context_set_cache_model(web_context.get(), view_cache_model(settings.cache_model));
     register_page_scheme(web_context.get(), *settings.assets, settings.page_origin);
     return web_context;
 }

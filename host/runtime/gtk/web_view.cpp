@@ -1,32 +1,23 @@
 #include "web_view.hpp"
 
 #include "main_thread.hpp"
+#include "runtime/backend/page_scripts.hpp"
 #include "runtime/report.hpp"
+#include "view_settings.h"
 #include "webkit_ptr.hpp"
 
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace runtime::gtk {
 
 namespace {
 
-// The web view layer's message channel; captured at document start so the page cannot
-// redirect it later.
-constexpr const char* message_channel_script = R"js(
-(function () {
-  const handler = window.webkit.messageHandlers.ipc;
-  Object.defineProperty(window, 'ipc', {
-    value: Object.freeze({ postMessage: (message) => handler.postMessage(message) }),
-    writable: false,
-    configurable: false,
-  });
-})();
-)js";
-
 struct ViewState {
     const Application& app;
     std::string window_label;
+    ViewPermissionAnswer permissions;
     // Replies may come from worker threads after the view is gone.
     std::shared_ptr<GWeakPtr<WebKitWebView>> view_ref;
 };
@@ -121,8 +112,8 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
     return FALSE;
 }
 
-gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
-    webkit_permission_request_deny(request);
+gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request, gpointer data) {
+    answer_permission_request(request, static_cast<const ViewState*>(data)->permissions);
     return TRUE;
 }
 
@@ -132,32 +123,18 @@ GtkWidget* refuse_new_web_view(WebKitWebView*, WebKitNavigationAction*, gpointer
     return nullptr;
 }
 
-WebKitSettings* page_settings() {
-    // One small page needs no GPU compositing. Without a GPU (virtual and remote displays) the
-    // accelerated path draws through Mesa's software renderer, about 135 ms later to the first
-    // frame and with about 77 MiB more (WebKitGTK 2.50 under Xvfb).
-    return webkit_settings_new_with_settings(
-        "hardware-acceleration-policy", WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, //
-        "enable-developer-extras", FALSE,                                          //
-        "enable-tabs-to-links", TRUE,                                              //
-        "enable-back-forward-navigation-gestures", FALSE,                          //
-        "enable-write-console-messages-to-stdout", FALSE,                          //
-        "enable-page-cache", FALSE,                                                //
-        "javascript-can-open-windows-automatically", FALSE, nullptr);
-}
-
 } // namespace
 
 WebKitWebView* create_web_view(backend::Native& native,
                                const backend::ViewDescription& description) {
     GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
-    add_script(content.get(), message_channel_script);
     for (const auto& script : description.page_scripts) {
         add_script(content.get(), script);
     }
-    webkit_user_content_manager_register_script_message_handler(content.get(), "ipc");
+    const std::string channel(message_channel_name);
+    webkit_user_content_manager_register_script_message_handler(content.get(), channel.c_str());
 
-    GObjectPtr<WebKitSettings> settings(page_settings());
+    const GObjectPtr<WebKitSettings> settings(view_settings_new(&description.policy));
     const gboolean automated = backend::modes::views_controlled_by_automation() ? TRUE : FALSE;
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
                                               native.web_context.get(), "user-content-manager",
@@ -172,15 +149,16 @@ WebKitWebView* create_web_view(backend::Native& native,
         webkit_web_view_set_background_color(view, &background);
     }
 
-    auto* state = new ViewState{native.app, description.window->label,
-                                std::make_shared<GWeakPtr<WebKitWebView>>(view)};
+    auto* state =
+        new ViewState{native.app, description.window->label, description.policy.permissions,
+                      std::make_shared<GWeakPtr<WebKitWebView>>(view)};
     g_object_set_data_full(G_OBJECT(view), "page-view-state", state,
                            [](gpointer data) { delete static_cast<ViewState*>(data); });
 
-    g_signal_connect(content.get(), "script-message-received::ipc", G_CALLBACK(on_call_message),
-                     state);
+    const std::string received = "script-message-received::" + channel;
+    g_signal_connect(content.get(), received.c_str(), G_CALLBACK(on_call_message), state);
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), state);
-    g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), nullptr);
+    g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), state);
     g_signal_connect(view, "create", G_CALLBACK(refuse_new_web_view), nullptr);
     return view;
 }

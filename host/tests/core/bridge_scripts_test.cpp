@@ -44,11 +44,12 @@ TEST(PageScripts, ComeInTheOrderTheyMustRun) {
     const auto scripts =
         page_scripts(options_for("k3y", {"window.first = 1;", "window.second = 2;"}));
     const std::string_view expected_marks[] = {
-        "'isHostApp'",       // marker and bridge
-        "__invokeKey",       // call transport
-        "currentWindow",     // metadata
-        "'invoke'",          // core script
-        "window.first = 1;", // the registered services, in order
+        "window.webkit.messageHandlers.ipc", // the message channel, first of all
+        "'isHostApp'",                       // marker and bridge
+        "__invokeKey",                       // call transport
+        "currentWindow",                     // metadata
+        "'invoke'",                          // core script
+        "window.first = 1;",                 // the registered services, in order
         "window.second = 2;",
         "'path'", // then the shell's own: path, event, window, web view
         "unregisterListener",
@@ -59,18 +60,29 @@ TEST(PageScripts, ComeInTheOrderTheyMustRun) {
     for (std::size_t i = 0; i < scripts.size(); ++i) {
         EXPECT_TRUE(contains(scripts[i], expected_marks[i])) << i << ": " << scripts[i];
     }
-    EXPECT_EQ(scripts[4], "(function () { window.first = 1; })();");
-    for (std::size_t i = 4; i < scripts.size(); ++i) {
+    EXPECT_EQ(scripts[5], "(function () { window.first = 1; })();");
+    for (std::size_t i = 5; i < scripts.size(); ++i) {
         EXPECT_TRUE(scripts[i].starts_with("(function () { ")) << scripts[i];
         EXPECT_TRUE(scripts[i].ends_with(" })();")) << scripts[i];
     }
+}
+
+// The first script takes the handler the backend registers under the channel's name, and is the
+// same text for every run and window: it carries nothing of either.
+TEST(PageScripts, BeginWithTheChannelOverTheBackendsHandler) {
+    const auto first = page_scripts(options_for("k3y", {"window.first = 1;"}));
+    const auto second = page_scripts({"other-key", "settings", "panel", {}});
+    const std::string handler =
+        "window.webkit.messageHandlers." + std::string(message_channel_name) + ";";
+    EXPECT_TRUE(contains(first.front(), handler)) << first.front();
+    EXPECT_EQ(first.front(), second.front());
 }
 
 TEST(PageScripts, LeaveOutServicesWithoutAScript) {
     const auto with_empty = page_scripts(options_for("k3y", {"", "window.only = 1;", ""}));
     const auto without = page_scripts(options_for("k3y", {"window.only = 1;"}));
     ASSERT_EQ(with_empty.size(), without.size());
-    EXPECT_EQ(with_empty[4], "(function () { window.only = 1; })();");
+    EXPECT_EQ(with_empty[5], "(function () { window.only = 1; })();");
 }
 
 TEST(PageScripts, WriteKeyAndLabelsAsEscapedJson) {
@@ -78,9 +90,9 @@ TEST(PageScripts, WriteKeyAndLabelsAsEscapedJson) {
     BridgeOptions options{hostile, "w" + hostile, "v" + hostile, {}};
     const auto scripts = page_scripts(options);
 
-    EXPECT_TRUE(contains(scripts[1], script_json(hostile))) << scripts[1];
-    EXPECT_TRUE(contains(scripts[2], script_json("w" + hostile))) << scripts[2];
-    EXPECT_TRUE(contains(scripts[2], script_json("v" + hostile))) << scripts[2];
+    EXPECT_TRUE(contains(scripts[2], script_json(hostile))) << scripts[2];
+    EXPECT_TRUE(contains(scripts[3], script_json("w" + hostile))) << scripts[3];
+    EXPECT_TRUE(contains(scripts[3], script_json("v" + hostile))) << scripts[3];
     for (const std::string& script : scripts) {
         EXPECT_FALSE(contains(script, "</")) << script;
         EXPECT_FALSE(contains(script, "\u2028")) << script;
@@ -91,7 +103,7 @@ TEST(PageScripts, PutTheKeyIntoTheTransportOnly) {
     const std::string key = "Zk8$w@q!m#n%Rt^v&y*c";
     const auto scripts = page_scripts(options_for(key));
     for (std::size_t i = 0; i < scripts.size(); ++i) {
-        EXPECT_EQ(contains(scripts[i], key), i == 1) << i;
+        EXPECT_EQ(contains(scripts[i], key), i == 2) << i;
     }
 }
 

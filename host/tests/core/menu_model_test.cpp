@@ -248,6 +248,126 @@ TEST(Accelerators, ParsesModifiersInAnyOrderAndRejectsMalformedText) {
     }
 }
 
+constexpr MenuAction every_action[] = {
+    MenuAction::About,
+    MenuAction::Services,
+    MenuAction::Hide,
+    MenuAction::HideOthers,
+    MenuAction::Quit,
+    MenuAction::CloseWindow,
+    MenuAction::Undo,
+    MenuAction::Redo,
+    MenuAction::Cut,
+    MenuAction::Copy,
+    MenuAction::Paste,
+    MenuAction::SelectAll,
+    MenuAction::ToggleFullScreen,
+    MenuAction::Minimize,
+    MenuAction::Zoom,
+};
+
+TEST(DesktopMenu, EachDesktopKeepsMapsOrLeavesOutAnEntry) {
+    using C = MenuConventions;
+    struct Case {
+        MenuConventions conventions;
+        MenuAction action;
+        std::optional<std::string> accelerator;
+        std::optional<DesktopMenuEntry> expected;
+    };
+    const Case cases[] = {
+        // Linux desktops have no services menu and hide no application, with or without a key.
+        {C::Linux, MenuAction::Services, std::nullopt, std::nullopt},
+        {C::Linux, MenuAction::Services, "CmdOrCtrl+S", std::nullopt},
+        {C::Linux, MenuAction::HideOthers, "Alt+CmdOrCtrl+H", std::nullopt},
+        // Hiding minimizes there, under the entry's own key.
+        {C::Linux, MenuAction::Hide, "CmdOrCtrl+H",
+         DesktopMenuEntry{MenuAction::Minimize, "CmdOrCtrl+H"}},
+        {C::Linux, MenuAction::Hide, std::nullopt,
+         DesktopMenuEntry{MenuAction::Minimize, std::nullopt}},
+        // Full screen takes F11 whatever the model's key.
+        {C::Linux, MenuAction::ToggleFullScreen, "Ctrl+CmdOrCtrl+F",
+         DesktopMenuEntry{MenuAction::ToggleFullScreen, "F11"}},
+        {C::Linux, MenuAction::ToggleFullScreen, std::nullopt,
+         DesktopMenuEntry{MenuAction::ToggleFullScreen, "F11"}},
+        // The rest stay as the model has them.
+        {C::Linux, MenuAction::Minimize, "CmdOrCtrl+M",
+         DesktopMenuEntry{MenuAction::Minimize, "CmdOrCtrl+M"}},
+        {C::Linux, MenuAction::Copy, "CmdOrCtrl+C",
+         DesktopMenuEntry{MenuAction::Copy, "CmdOrCtrl+C"}},
+        {C::Linux, MenuAction::Zoom, std::nullopt,
+         DesktopMenuEntry{MenuAction::Zoom, std::nullopt}},
+        {C::Linux, MenuAction::Quit, "CmdOrCtrl+Q",
+         DesktopMenuEntry{MenuAction::Quit, "CmdOrCtrl+Q"}},
+        // macOS is what the model follows.
+        {C::MacOS, MenuAction::Services, std::nullopt,
+         DesktopMenuEntry{MenuAction::Services, std::nullopt}},
+        {C::MacOS, MenuAction::HideOthers, "Alt+CmdOrCtrl+H",
+         DesktopMenuEntry{MenuAction::HideOthers, "Alt+CmdOrCtrl+H"}},
+        {C::MacOS, MenuAction::Hide, "CmdOrCtrl+H",
+         DesktopMenuEntry{MenuAction::Hide, "CmdOrCtrl+H"}},
+        {C::MacOS, MenuAction::ToggleFullScreen, "Ctrl+CmdOrCtrl+F",
+         DesktopMenuEntry{MenuAction::ToggleFullScreen, "Ctrl+CmdOrCtrl+F"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(desktop_menu_entry(c.conventions, c.action, c.accelerator), c.expected)
+            << (c.conventions == C::Linux ? "Linux " : "macOS ") << static_cast<int>(c.action)
+            << ' ' << c.accelerator.value_or("(no key)");
+    }
+    for (const MenuAction action : every_action) {
+        EXPECT_EQ(desktop_menu_entry(C::MacOS, action, "CmdOrCtrl+K"),
+                  (DesktopMenuEntry{action, "CmdOrCtrl+K"}))
+            << static_cast<int>(action);
+    }
+}
+
+// The standard menu as this platform's desktop shows it: texts, order and keys of the model, what
+// each entry runs, and the entries left out.
+TEST(DesktopMenu, TheStandardMenuOnThisPlatform) {
+    ASSERT_EQ(platform_menu_conventions(), MenuConventions::Linux);
+    const MenuBar bar = build_default_menu(package_named("tavroOVAMI"));
+    std::vector<std::vector<Row>> shown;
+    for (const MenuItem& menu : bar.menus) {
+        std::vector<Row>& rows = shown.emplace_back();
+        for (const MenuItem& item : menu.children) {
+            if (item.kind == MenuItem::Kind::Separator) {
+                rows.push_back(separator);
+            } else if (const auto entry = desktop_menu_entry(platform_menu_conventions(),
+                                                             *item.action, item.accelerator)) {
+                rows.push_back({item.label, entry->runs, entry->accelerator});
+            }
+        }
+    }
+    const std::vector<std::vector<Row>> expected = {
+        {
+            {"About tavroOVAMI", MenuAction::About, std::nullopt},
+            separator,
+            separator,
+            {"Hide tavroOVAMI", MenuAction::Minimize, "CmdOrCtrl+H"},
+            separator,
+            {"Quit tavroOVAMI", MenuAction::Quit, "CmdOrCtrl+Q"},
+        },
+        {{"C&lose Window", MenuAction::CloseWindow, "CmdOrCtrl+W"}},
+        {
+            {"Undo", MenuAction::Undo, "CmdOrCtrl+Z"},
+            {"Redo", MenuAction::Redo, "CmdOrCtrl+Shift+Z"},
+            separator,
+            {"Cu&t", MenuAction::Cut, "CmdOrCtrl+X"},
+            {"&Copy", MenuAction::Copy, "CmdOrCtrl+C"},
+            {"&Paste", MenuAction::Paste, "CmdOrCtrl+V"},
+            {"Select &All", MenuAction::SelectAll, "CmdOrCtrl+A"},
+        },
+        {{"Toggle Full Screen", MenuAction::ToggleFullScreen, "F11"}},
+        {
+            {"&Minimize", MenuAction::Minimize, "CmdOrCtrl+M"},
+            {"Zoom", MenuAction::Zoom, std::nullopt},
+            separator,
+            {"C&lose Window", MenuAction::CloseWindow, "CmdOrCtrl+W"},
+        },
+        {},
+    };
+    EXPECT_EQ(shown, expected);
+}
+
 TEST(AboutPanel, ShowsNameAndDottedVersionAndOnlyAGivenCopyright) {
     AppConfig config;
     const PackageFacts package = package_named("tavroOVAMI");

@@ -71,7 +71,7 @@ TEST_F(PageCallFlow, TheBackendReceivesAFinishedDescription) {
     EXPECT_EQ(window.start_address, "apphost://localhost");
     ASSERT_FALSE(window.page_scripts.empty());
     // The call transport carries the run's key, written as a script's JSON text.
-    EXPECT_NE(window.page_scripts[1].find(script_json(app_->invoke_key)), std::string::npos);
+    EXPECT_NE(window.page_scripts[2].find(script_json(app_->invoke_key)), std::string::npos);
     EXPECT_EQ(std::count(window.page_scripts.begin(), window.page_scripts.end(),
                          "(function () { window.notesReady = true; })();"),
               1);

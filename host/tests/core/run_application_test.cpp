@@ -8,6 +8,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace runtime {
@@ -58,6 +59,15 @@ TEST_F(RunApplication, StartsInOrderAndOpensOnlyTheWindowsMadeAtStart) {
     EXPECT_EQ(recording.engine.page_origin, "apphost://localhost");
     ASSERT_EQ(recording.views.size(), 1u);
     EXPECT_EQ(recording.views[0].page_scripts.size(), app->windows[0].page_scripts.size());
+    // The core decides how the view behaves and how much the engine keeps; the backend only
+    // carries it out.
+    const auto fields = [](const ViewPolicy& policy) {
+        return std::tuple(policy.developer_tools, policy.tab_stops_on_links,
+                          policy.back_forward_gestures, policy.page_cache, policy.console_output,
+                          policy.script_opened_windows, policy.gpu_drawing, policy.permissions);
+    };
+    EXPECT_EQ(fields(recording.views[0].policy), fields(page_view_policy));
+    EXPECT_EQ(recording.engine.cache_model, page_cache_model);
 }
 
 TEST_F(RunApplication, StopsBeforeTheToolkitWhenTheFoldersCannotBeMade) {

@@ -85,6 +85,30 @@ struct Accelerator {
 // text is not of that form.
 [[nodiscard]] std::optional<Accelerator> parse_accelerator(std::string_view text);
 
+// The menu conventions of a desktop. The model follows the macOS menu; the Linux desktops have no
+// services menu, hide no application, and take F11 for full screen.
+enum class MenuConventions { MacOS, Linux };
+
+// The conventions of the desktops of the platform the program is built for.
+[[nodiscard]] MenuConventions platform_menu_conventions();
+
+// What a desktop makes of one entry of the model.
+struct DesktopMenuEntry {
+    // What choosing the entry does there: the entry's own action, or the nearest the desktop has.
+    MenuAction runs = MenuAction::About;
+    // The entry's key, in the model's syntax (see parse_accelerator); none without one.
+    std::optional<std::string> accelerator;
+
+    friend bool operator==(const DesktopMenuEntry&, const DesktopMenuEntry&) = default;
+};
+
+// The entry for `action` with the model's key `accelerator`, as a desktop of `conventions`
+// carries it out; nothing when that desktop has no counterpart and leaves the entry out. Its
+// label, place and the action it names stay the model's.
+[[nodiscard]] std::optional<DesktopMenuEntry>
+desktop_menu_entry(MenuConventions conventions, MenuAction action,
+                   const std::optional<std::string>& accelerator);
+
 // What the About panel is given; fields left empty are not passed on.
 struct AboutOptions {
     std::string name;

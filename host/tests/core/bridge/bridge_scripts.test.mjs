@@ -14,13 +14,6 @@ if (!tool) {
 
 const runTool = (...args) => execFileSync(tool, args, { encoding: 'utf8' });
 
-// The message channel the web view layer installs before every other script.
-const channelScript = `Object.defineProperty(window, 'ipc', {
-  value: Object.freeze({
-    postMessage: (text) => window.webkit.messageHandlers.ipc.postMessage(text),
-  }),
-});`;
-
 function fakeDocument() {
   const listeners = new Map();
   return {
@@ -35,8 +28,8 @@ function fakeDocument() {
   };
 }
 
-// A page with the host's scripts installed. `before` runs ahead of them, like a page that
-// somehow defined things first.
+// A page with the host's scripts installed, the first of which takes the web view's message
+// handler `ipc`. `before` runs ahead of them, like a page that somehow defined things first.
 function loadPage({
   key = 'run-key',
   windowLabel = 'main',
@@ -51,7 +44,6 @@ function loadPage({
   const run = (code) => vm.runInContext(code, context);
   run('var window = globalThis;');
   context.webkit = { messageHandlers: { ipc: { postMessage: (text) => posted.push(text) } } };
-  run(channelScript);
   run(before);
   for (const script of scripts) {
     run(script);
@@ -133,6 +125,34 @@ test('an error reply rejects the promise with the error text', async () => {
   );
 });
 
+test('the page cannot redirect the message channel once the scripts have run', () => {
+  const { posted, run, bridge } = loadPage();
+  const attempts = {
+    'replace the handler': `window.webkit.messageHandlers.ipc = { postMessage: (text) => stolen.push(text) };`,
+    'replace the handlers': `window.webkit.messageHandlers = { ipc: { postMessage: (text) => stolen.push(text) } };`,
+    'replace the engine object': `window.webkit = { messageHandlers: { ipc: { postMessage: (text) => stolen.push(text) } } };`,
+  };
+  run('var stolen = [];');
+  for (const [name, attempt] of Object.entries(attempts)) {
+    run(attempt);
+    bridge.invoke('plugin:app|version', { attempt: name });
+    assert.equal(lastCall(posted).payload.attempt, name, name);
+  }
+  assert.deepEqual(plain(run('stolen')), []);
+
+  assert.throws(() => run(`'use strict'; window.ipc = { postMessage() {} };`), typeError);
+  assert.throws(() => run(`'use strict'; window.ipc.postMessage = () => {};`), typeError);
+  assert.throws(
+    () => run(`Object.defineProperty(window, 'ipc', { value: { postMessage() {} } });`),
+    typeError,
+  );
+  const channel = run('window.ipc');
+  run('delete window.ipc;');
+  assert.equal(run('window.ipc'), channel);
+  run('window.ipc.postMessage("direct")');
+  assert.equal(posted.at(-1), 'direct');
+});
+
 test('one-shot callbacks run once, lasting ones until they are removed', () => {
   const { bridge } = loadPage();
   const seen = [];
@@ -155,7 +175,7 @@ test('running an unknown callback id does nothing', () => {
 
 test('a second run of the bridge script keeps the bridge that exists', () => {
   const { scripts, run, bridge } = loadPage();
-  run(scripts[0]);
+  run(scripts[1]);
   assert.equal(run('window.__HOST_INTERNALS__'), bridge);
   assert.equal(typeof run('window.__HOST_INTERNALS__.invoke'), 'function');
   assert.equal(run('isHostApp'), true);
@@ -182,7 +202,7 @@ test('hostile key and labels arrive unchanged and cannot break out of the script
     windowLabel: `w${hostile}`,
     webviewLabel: `v${hostile}`,
   });
-  for (const script of scripts.slice(0, 4)) {
+  for (const script of scripts.slice(0, 5)) {
     assert.ok(!script.includes('</'), script);
     assert.ok(!/[\u2028\u2029]/.test(script), script);
   }

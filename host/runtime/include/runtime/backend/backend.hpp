@@ -11,6 +11,7 @@
 #include "runtime/backend/engine_settings.hpp"
 #include "runtime/backend/page_call.hpp"
 #include "runtime/backend/page_messages.hpp"
+#include "runtime/backend/view_policy.h"
 #include "runtime/config.hpp"
 #include "runtime/menu.hpp"
 #include "runtime/package.hpp"
@@ -29,10 +30,12 @@ struct ViewDescription {
     const WindowSettings* window = nullptr;
     // Where the view goes first.
     std::string start_address;
-    // The page scripts that follow the backend's message channel, in the order they run.
+    // The page scripts, in the order they run; the first takes the message channel.
     std::span<const std::string> page_scripts;
     // Shown by the view until its page has drawn; none leaves the engine's default.
     std::optional<std::string> first_colour;
+    // The view's settings and its answer to permission requests.
+    ViewPolicy policy{};
 };
 
 class Backend {
@@ -50,20 +53,21 @@ class Backend {
     // Starts the web engine: persistent website data and cache in `settings.folders`; the page
     // scheme, answering every request on the UI thread with serve_page_request, marked secure and
     // allowed cross-origin requests so that module scripts load from it; the page's preferred
-    // language; a small cache model; the web process sandbox wherever it can start.
+    // language; `settings.cache_model`; the web process sandbox wherever it can start.
     [[nodiscard]] virtual Result<void> start_engine(const EngineSettings& settings) = 0;
 
     // Makes a view for `view` and starts loading its page, before any window exists (the engine
     // takes longest to start). The view:
-    // - installs, at document start in the main frame only and on every load, its own message
-    //   channel `ipc` (captured so the page cannot redirect it), then `view.page_scripts`;
-    // - hands every text message of that channel to receive_page_message, with the page's
+    // - installs `view.page_scripts` at document start, in the main frame only and on every load,
+    //   and a script message handler `message_channel_name` (page_scripts.hpp), which the
+    //   first of them takes;
+    // - hands every text message of that handler to receive_page_message, with the page's
     //   address, the window's label for both labels and a reply runner that evaluates the reply
     //   script in the view on the UI thread, from any thread, and holds the view only weakly;
     // - asks decide_navigation about every navigation and new-window request and does what it
-    //   says; opens no second view; denies every permission request;
-    // - has no developer tools, Tab stops on links, no back-forward gestures, no page cache, no
-    //   console output, no script-opened windows, and draws without the GPU;
+    //   says; opens no second view;
+    // - carries out `view.policy`: each of its settings, and its answer to every permission
+    //   request;
     // - shows `view.first_colour` until the page has drawn.
     // Returns the view's index, in the order of the calls.
     virtual std::size_t start_view(const ViewDescription& view) = 0;
@@ -73,7 +77,9 @@ class Backend {
     [[nodiscard]] virtual int run_loop(std::function<void()> ready) = 0;
 
     // Within `ready`: the application's menu bar (its entries, keys and the actions they name:
-    // About with `about`, Quit, and the window and editing commands) and the About panel.
+    // About with `about`, Quit, and the window and editing commands) and the About panel. Each
+    // entry is shown, run and given its key as desktop_menu_entry answers for
+    // platform_menu_conventions(), or left out where it answers nothing.
     virtual void install_menu(const MenuBar& bar, const AboutOptions& about) = 0;
 
     // Within `ready`: the window around the view `view_index` from its settings, with the

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/assets.hpp"
+#include "runtime/backend/view_policy.h"
 #include "runtime/result.hpp"
 
 #include <string>
@@ -35,6 +36,8 @@ struct EngineSettings {
     std::string page_origin;
     // Empty: the engine's default.
     std::string language;
+    // How much the engine keeps of what it loaded.
+    ViewCacheModel cache_model{};
 };
 
 } // namespace runtime

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace runtime {
@@ -14,8 +15,13 @@ struct BridgeOptions {
     std::vector<std::string> service_scripts;
 };
 
-// The page scripts after the backend's own message channel (`ipc`), in the order they must run:
-// marker and bridge, call transport, metadata, core script, then each service script wrapped.
+// The web view's script message handler that the page's calls come through (in a WebKit view,
+// window.webkit.messageHandlers.ipc).
+inline constexpr std::string_view message_channel_name = "ipc";
+
+// The page scripts, in the order they must run: the message channel over the handler
+// `message_channel_name`, marker and bridge, call transport, metadata, core script, then each
+// service script wrapped.
 [[nodiscard]] std::vector<std::string> page_scripts(const BridgeOptions& options);
 
 } // namespace runtime
