@@ -8,7 +8,6 @@
 #include "web_view.hpp"
 #include "window.hpp"
 
-#include <cstdlib>
 #include <utility>
 
 namespace runtime {
@@ -110,15 +109,14 @@ Result<void> AppBuilder::run(AppContext context) && {
         return app.error();
     }
     // Everything the event loop points into lives until the process ends: the loop returns only
-    // for std::exit, which leaves this frame standing. A start that fails lets it go.
+    // for end_process, which leaves this frame standing. A start that fails lets it go.
     const std::unique_ptr<Application> running = std::move(app).value();
     gtk::GtkBackend backend(*running);
     auto status = backend::run_application(backend, *running);
     if (!status) {
         return status.error();
     }
-    std::fflush(nullptr);
-    std::exit(status.value());
+    end_process(status.value());
 }
 
 } // namespace runtime

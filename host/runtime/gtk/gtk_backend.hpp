@@ -20,7 +20,7 @@ class GtkBackend final : public backend::Backend {
 
   private:
     // The toolkit's callbacks point into it: AppBuilder::run keeps the backend until the process
-    // ends, and lets it go only when the start fails.
+    // ends (end_process), and lets it go only when the start fails.
     backend::Native native_;
 };
 

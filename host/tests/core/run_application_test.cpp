@@ -2,18 +2,24 @@
 // that cannot go on ends. The recording backend stands in for a toolkit.
 #include "fake_backend.hpp"
 #include "notes_app.hpp"
+#include "runtime/program_environment.hpp"
 #include "runtime/report.hpp"
 
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace runtime {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 class RunApplication : public ::testing::Test {
   protected:
@@ -60,6 +66,52 @@ TEST_F(RunApplication, StartsInOrderAndOpensOnlyTheWindowsMadeAtStart) {
     EXPECT_EQ(recording.views[0].page_scripts.size(), app->windows[0].page_scripts.size());
 }
 
+// A quit while a launch is still on a worker. The launch reads what the program keeps for the
+// whole run (the names it set in the environment, the report prefix); the process ends only
+// once it is done. An end that ran exit()'s static destructors under it shows as a
+// use-after-free under the sanitizers (scripts/sanitize).
+std::atomic<bool> exit_begun = false;
+std::atomic<bool> launch_done = false;
+
+// Registered before the program sets its first variable, so that exit() would run it after
+// destroying the names; it then holds the exit until the launch has read them.
+void hold_exit_for_the_launch() {
+    exit_begun = true;
+    for (int i = 0; i < 500 && !launch_done; ++i) {
+        std::this_thread::sleep_for(10ms);
+    }
+}
+
+void launch() {
+    // Still under way when the user quits: it goes on once the end has begun, or after a while.
+    for (int i = 0; i < 50 && !exit_begun; ++i) {
+        std::this_thread::sleep_for(10ms);
+    }
+    const auto environment = user_environment();
+    report("launched with " + std::to_string(environment.size()) + " variables");
+    launch_done = true;
+}
+
+TEST_F(RunApplication, AQuitEndsTheProcessOnlyOnceALaunchOnAWorkerIsDone) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::atexit(hold_exit_for_the_launch);
+            use_for_reports(notes_program());
+            set_program_variable("TAVRO_TEST_ENGINE_OPTION", "off");
+            const Application* running = nullptr;
+            auto app = notes([&running] {
+                running->workers->spawn(launch);
+                return Result<void>{};
+            });
+            running = app.get();
+            auto recording = backend();
+            const auto status = run_application(recording, *app);
+            end_process(status ? *status : 1);
+        },
+        ::testing::ExitedWithCode(0), "^notes: launched with [0-9]+ variables\n$");
+}
+
 TEST_F(RunApplication, StopsBeforeTheToolkitWhenTheFoldersCannotBeMade) {
     auto app = notes();
     fake_backend::RecordingBackend recording({(root_ / "file").string(), root_.string()});
@@ -100,11 +152,13 @@ TEST(Report, EveryLineCarriesThePrefixOnceSet) {
         {
             report("before");
             use_for_reports(notes_program());
-            report("after");
+            // A thread that leaves ending the start to another reports in the same form.
+            report_fatal_error("context", "no value");
             fail_start("worker", "gave up");
         },
         ::testing::ExitedWithCode(3),
-        "^before\nnotes: after\nnotes: fatal error on thread 'worker': gave up\n$");
+        "^before\nnotes: fatal error on thread 'context': no value\nnotes: fatal error on "
+        "thread 'worker': gave up\n$");
     EXPECT_EXIT(end_failed_start(), ::testing::ExitedWithCode(EXIT_FAILURE), "^$");
 }
 
