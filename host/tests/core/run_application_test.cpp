@@ -7,10 +7,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,7 +30,11 @@ class RunApplication : public ::testing::Test {
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         root_ = pattern;
     }
-    void TearDown() override { fs::remove_all(root_); }
+    void TearDown() override {
+        std::setlocale(LC_ALL, "C");
+        ::unsetenv("LOCPATH");
+        fs::remove_all(root_);
+    }
 
     std::unique_ptr<Application> notes(SetupFn setup = {}) {
         AppContext context = notes_context();
@@ -49,14 +55,18 @@ class RunApplication : public ::testing::Test {
 TEST_F(RunApplication, StartsInOrderAndOpensOnlyTheWindowsMadeAtStart) {
     auto app = notes();
     auto recording = backend();
-    recording.loop_status = 5;
     const auto status = run_application(recording, *app);
     ASSERT_TRUE(status);
-    EXPECT_EQ(*status, 5);
     EXPECT_EQ(recording.calls,
-              (std::vector<std::string>{"start_toolkit com.example.notes", "start_engine",
-                                        "start_view apphost://localhost", "run_loop",
-                                        "install_menu Notes", "open_window 0 main"}));
+              (std::vector<std::string>{"prepare_process", "start_toolkit com.example.notes",
+                                        "start_engine", "start_view apphost://localhost",
+                                        "run_loop", "install_menu Notes", "open_window 0 main",
+                                        "close_window main"}));
+    // The loop ended as it must when the last window closed, and its status is the run's.
+    EXPECT_EQ(*status, 0);
+    // The script engine is to run without its compilers, which engines turn on by default.
+    ASSERT_TRUE(recording.preparation);
+    EXPECT_FALSE(recording.preparation->script_compilers);
     EXPECT_EQ(recording.engine.folders.data, (root_ / "data/com.example.notes").string());
     EXPECT_EQ(recording.engine.folders.cache, (root_ / "cache/com.example.notes").string());
     EXPECT_TRUE(fs::is_directory(recording.engine.folders.data));
@@ -64,6 +74,60 @@ TEST_F(RunApplication, StartsInOrderAndOpensOnlyTheWindowsMadeAtStart) {
     EXPECT_EQ(recording.engine.page_origin, "apphost://localhost");
     ASSERT_EQ(recording.views.size(), 1u);
     EXPECT_EQ(recording.views[0].page_scripts.size(), app->windows[0].page_scripts.size());
+}
+
+// The page's language comes from the locale the toolkit set as it started. Read any earlier, it
+// would be the "C" every program starts in, and the page would get none.
+TEST_F(RunApplication, ThePagesLanguageFollowsTheLocaleTheToolkitSets) {
+    // A locale of that name made of the C locale's data, so the machine need not have it.
+    const fs::path c_locale = "/usr/lib/locale/C.utf8";
+    ASSERT_TRUE(fs::is_directory(c_locale)) << "the C library's C.utf8 locale is missing";
+    fs::create_directory(root_ / "locales");
+    fs::create_directory_symlink(c_locale, root_ / "locales/de_CH.UTF-8");
+    ASSERT_EQ(::setenv("LOCPATH", (root_ / "locales").c_str(), 1), 0);
+    ASSERT_STREQ(std::setlocale(LC_MESSAGES, nullptr), "C");
+
+    auto app = notes();
+    auto recording = backend();
+    recording.locale = "de_CH.UTF-8";
+    const auto status = run_application(recording, *app);
+    ASSERT_TRUE(status) << status.error().message;
+    EXPECT_EQ(recording.engine.language, "de-CH");
+}
+
+// Until its page has drawn, each view shows its window's background colour when the window has
+// one, else the program's first page colour, else the engine's default.
+TEST_F(RunApplication, EachViewShowsItsWindowsColourElseTheProgramsFirstColour) {
+    struct Case {
+        std::optional<std::string> program;
+        std::optional<std::string> window;
+        std::optional<std::string> first; // of the view of `window`
+    };
+    const Case cases[] = {
+        {"#121212", std::nullopt, "#121212"},
+        {"#121212", "#336699", "#336699"},
+        {std::nullopt, "#336699", "#336699"},
+        {std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        AppContext context = notes_context();
+        context.config.windows.front().background_color = c.window;
+        // A second window made at start without a colour of its own.
+        WindowSettings side;
+        side.label = "side";
+        context.config.windows.push_back(side);
+        ProgramSettings program = notes_program();
+        program.first_page_colour = c.program;
+        auto app = build_application(std::move(context), {}, {}, std::move(program));
+        ASSERT_TRUE(app);
+        auto recording = backend();
+        ASSERT_TRUE(run_application(recording, **app));
+        ASSERT_EQ(recording.views.size(), 2u);
+        EXPECT_EQ(recording.views[0].first_colour, c.first)
+            << c.program.value_or("-") << " " << c.window.value_or("-");
+        EXPECT_EQ(recording.views[1].first_colour, c.program)
+            << c.program.value_or("-") << " " << c.window.value_or("-");
+    }
 }
 
 // A quit while a launch is still on a worker. The launch reads what the program keeps for the
@@ -129,7 +193,8 @@ TEST_F(RunApplication, StopsBeforeTheEngineWhenTheToolkitCannotStart) {
     const auto status = run_application(recording, *app);
     ASSERT_FALSE(status);
     EXPECT_EQ(status.error().message, "no display");
-    EXPECT_EQ(recording.calls, std::vector<std::string>{"start_toolkit com.example.notes"});
+    EXPECT_EQ(recording.calls,
+              (std::vector<std::string>{"prepare_process", "start_toolkit com.example.notes"}));
 }
 
 TEST_F(RunApplication, AFailingSetupIsAFailedStartWithTheProgramsPrefixAndStatus) {
