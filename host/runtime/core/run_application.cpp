@@ -14,6 +14,9 @@ Result<int> run_application(Backend& backend, const Application& app) {
     if (!folders) {
         return folders.error();
     }
+    // Before the toolkit and the engine read the environment. The script engine runs without
+    // its compilers (ProcessPreparation says why).
+    backend.prepare_process(ProcessPreparation{.script_compilers = false});
     if (auto started = backend.start_toolkit(config); !started) {
         return started.error();
     }

@@ -31,6 +31,18 @@ class DrainBarrier {
     std::function<void()> done_;
 };
 
+// The pools that exist, for end_process. Never destroyed: a pool may end after the static
+// destructors have run.
+struct Pools {
+    std::mutex lock;
+    std::vector<ThreadPool*> all;
+};
+
+Pools& pools() {
+    static auto* const existing = new Pools;
+    return *existing;
+}
+
 } // namespace
 
 ThreadPool::ThreadPool(unsigned thread_count) {
@@ -38,16 +50,41 @@ ThreadPool::ThreadPool(unsigned thread_count) {
     for (unsigned i = 0; i < thread_count; ++i) {
         threads_.emplace_back([this] { work(); });
     }
+    auto& existing = pools();
+    const std::lock_guard lock(existing.lock);
+    existing.all.push_back(this);
 }
 
 ThreadPool::~ThreadPool() {
+    {
+        auto& existing = pools();
+        const std::lock_guard lock(existing.lock);
+        std::erase(existing.all, this);
+    }
+    finish();
+}
+
+void ThreadPool::finish() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
     wake_.notify_all();
+    // A task that ends the process from a worker cannot wait for its own thread.
+    const auto self = std::this_thread::get_id();
     for (auto& thread : threads_) {
-        thread.join();
+        if (thread.joinable() && thread.get_id() != self) {
+            thread.join();
+        }
+    }
+}
+
+void ThreadPool::finish_every_pool() {
+    auto& existing = pools();
+    // Held throughout, so that no pool is destroyed while it is being finished.
+    const std::lock_guard lock(existing.lock);
+    for (ThreadPool* pool : existing.all) {
+        pool->finish();
     }
 }
 

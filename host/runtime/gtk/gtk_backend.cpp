@@ -8,7 +8,6 @@
 #include "web_view.hpp"
 #include "window.hpp"
 
-#include <cstdlib>
 #include <utility>
 
 namespace runtime {
@@ -27,6 +26,15 @@ EngineFolders GtkBackend::user_folders() {
     return {g_get_user_data_dir(), g_get_user_cache_dir()};
 }
 
+void GtkBackend::prepare_process(const backend::ProcessPreparation& preparation) {
+    // Before GTK and WebKit read the environment.
+    forget_gone_accessibility_bus();
+    // The engine's options (engine_options.h) are what keeps its compilers off.
+    if (!preparation.script_compilers) {
+        set_engine_options();
+    }
+}
+
 Result<void> GtkBackend::start_toolkit(const AppConfig& config) {
     // GLib creates no application under an identifier it refuses. The build checks the setting;
     // this keeps a context from elsewhere from ending in GLib's warnings with no window.
@@ -35,13 +43,12 @@ Result<void> GtkBackend::start_toolkit(const AppConfig& config) {
                          "\" is not one that GLib accepts",
                      ErrorCode::InvalidConfiguration};
     }
-    // Before GTK and WebKit read the environment; the sandbox check then runs meanwhile.
-    forget_gone_accessibility_bus();
-    set_engine_options();
+    // Runs while the toolkit starts.
     native_.sandbox = SandboxCheck::start();
 
     // Docks and task switchers match the window to its desktop entry by these names, which the
-    // display connection takes over when it opens.
+    // display connection takes over when it opens. gtk_init_check sets the process locale from
+    // the environment.
     g_set_prgname(config.identifier.c_str());
     g_set_application_name(config.product_name.c_str());
     if (gtk_init_check(nullptr, nullptr) == FALSE) {
@@ -110,15 +117,14 @@ Result<void> AppBuilder::run(AppContext context) && {
         return app.error();
     }
     // Everything the event loop points into lives until the process ends: the loop returns only
-    // for std::exit, which leaves this frame standing. A start that fails lets it go.
+    // for end_process, which leaves this frame standing. A start that fails lets it go.
     const std::unique_ptr<Application> running = std::move(app).value();
     gtk::GtkBackend backend(*running);
     auto status = backend::run_application(backend, *running);
     if (!status) {
         return status.error();
     }
-    std::fflush(nullptr);
-    std::exit(status.value());
+    end_process(status.value());
 }
 
 } // namespace runtime

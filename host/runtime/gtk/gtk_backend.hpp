@@ -10,6 +10,7 @@ class GtkBackend final : public backend::Backend {
     explicit GtkBackend(const Application& app) : native_{app, {}, {}, {}, {}} {}
 
     [[nodiscard]] EngineFolders user_folders() override;
+    void prepare_process(const backend::ProcessPreparation& preparation) override;
     [[nodiscard]] Result<void> start_toolkit(const AppConfig& config) override;
     [[nodiscard]] Result<void> start_engine(const EngineSettings& settings) override;
     std::size_t start_view(const backend::ViewDescription& view) override;
@@ -20,7 +21,7 @@ class GtkBackend final : public backend::Backend {
 
   private:
     // The toolkit's callbacks point into it: AppBuilder::run keeps the backend until the process
-    // ends, and lets it go only when the start fails.
+    // ends (end_process), and lets it go only when the start fails.
     backend::Native native_;
 };
 

@@ -56,8 +56,7 @@ void* build_on_thread(void* argument) {
         job.context = std::move(context.value());
     } else {
         // Reported here, on its own thread; the main thread then ends the start.
-        runtime::report(std::string("fatal error on thread '") + context_thread_name +
-                        "': " + context.error().message);
+        runtime::report_fatal_error(context_thread_name, context.error().message);
     }
     return nullptr;
 }

@@ -2,7 +2,9 @@
 
 #include "runtime/backend/backend.hpp"
 
+#include <clocale>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,24 +15,35 @@ namespace runtime::fake_backend {
 // for the test.
 [[nodiscard]] std::unique_ptr<Application> take_application();
 
-// A backend that records what the core asks of it, in order, and runs `ready` at once as its
-// event loop.
+// A backend that records what the core asks of it, in order, and carries out the duties a
+// test can see without a toolkit: it sets the process locale as it starts its "toolkit", runs
+// `ready` at once as its event loop, then closes its windows as a user would, and ends the loop
+// with status 0 when the last one has closed.
 class RecordingBackend final : public backend::Backend {
   public:
     explicit RecordingBackend(EngineFolders user_folders)
         : user_folders_(std::move(user_folders)) {}
 
     std::vector<std::string> calls;
+    std::optional<backend::ProcessPreparation> preparation;
     EngineSettings engine;
     std::vector<backend::ViewDescription> views;
     std::optional<Error> toolkit_error;
-    int loop_status = 0;
+    // The locale start_toolkit sets for the process, as a toolkit sets it from the environment.
+    std::string locale = "C";
 
     EngineFolders user_folders() override { return user_folders_; }
+    void prepare_process(const backend::ProcessPreparation& prepared) override {
+        calls.push_back("prepare_process");
+        preparation = prepared;
+    }
     Result<void> start_toolkit(const AppConfig& config) override {
         calls.push_back("start_toolkit " + config.identifier);
         if (toolkit_error) {
             return *toolkit_error;
+        }
+        if (std::setlocale(LC_ALL, locale.c_str()) == nullptr) {
+            return Error{"no locale " + locale, ErrorCode::Unavailable};
         }
         return {};
     }
@@ -47,7 +60,11 @@ class RecordingBackend final : public backend::Backend {
     int run_loop(std::function<void()> ready) override {
         calls.push_back("run_loop");
         ready();
-        return loop_status;
+        while (!open_windows_.empty()) {
+            calls.push_back("close_window " + open_windows_.back());
+            open_windows_.pop_back();
+        }
+        return 0;
     }
     void install_menu(const MenuBar&, const AboutOptions& about) override {
         calls.push_back("install_menu " + about.name);
@@ -55,10 +72,12 @@ class RecordingBackend final : public backend::Backend {
     void open_window(std::size_t view_index, const WindowSettings& settings, const IconImage&,
                      std::span<const IconImage>) override {
         calls.push_back("open_window " + std::to_string(view_index) + " " + settings.label);
+        open_windows_.push_back(settings.label);
     }
 
   private:
     EngineFolders user_folders_;
+    std::vector<std::string> open_windows_;
 };
 
 } // namespace runtime::fake_backend

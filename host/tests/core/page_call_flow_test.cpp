@@ -1,7 +1,6 @@
 // The core's path from a page message through admission and dispatch to the reply, with the
 // fake backend in place of GTK: what a second backend may count on without writing any of it.
-#include "fake_backend.hpp"
-#include "notes_app.hpp"
+#include "notes_fixture.hpp"
 #include "runtime/backend/call_message.hpp"
 #include "runtime/backend/page_call.hpp"
 #include "runtime/builder.hpp"
@@ -19,19 +18,8 @@ namespace {
 
 using nlohmann::json;
 
-class PageCallFlow : public ::testing::Test {
+class PageCallFlow : public NotesAppTest {
   protected:
-    void SetUp() override {
-        AppBuilder builder;
-        auto notes = std::make_unique<NotesService>();
-        handled_ = notes->handled();
-        builder.add_service(std::move(notes));
-        builder.program(notes_program());
-        ASSERT_TRUE(std::move(builder).run(notes_context()));
-        app_ = fake_backend::take_application();
-        ASSERT_NE(app_, nullptr);
-    }
-
     // What the backend does with one message: the page call, or the reason it was dropped.
     std::optional<Error> post(const std::string& message,
                               std::string url = "apphost://localhost/index.html") {
@@ -42,20 +30,6 @@ class PageCallFlow : public ::testing::Test {
         app_->dispatcher->dispatch(std::move(call).value());
         return std::nullopt;
     }
-
-    std::string message(std::string command, json payload, std::string key = "") {
-        return json{{"cmd", std::move(command)},
-                    {"callback", 7},
-                    {"error", 8},
-                    {"payload", std::move(payload)},
-                    {"__invokeKey", key.empty() ? app_->invoke_key : key}}
-            .dump();
-    }
-
-    // Declared first, so it outlives the application's workers, which may still answer into it.
-    PageScripts scripts_;
-    std::unique_ptr<Application> app_;
-    std::shared_ptr<std::atomic<int>> handled_;
 };
 
 TEST_F(PageCallFlow, TheBackendReceivesAFinishedDescription) {

@@ -1,7 +1,6 @@
 // What a backend hands the core from its web view: page messages, navigations and new-window
 // requests. Each backend only translates these, so the decisions are tested here, once.
-#include "fake_backend.hpp"
-#include "notes_app.hpp"
+#include "notes_fixture.hpp"
 #include "runtime/backend/page_messages.hpp"
 #include "runtime/page_address.hpp"
 
@@ -16,39 +15,15 @@ namespace {
 
 using Kind = NavigationRequest::Kind;
 
-class PageMessages : public ::testing::Test {
+class PageMessages : public NotesAppTest {
   protected:
-    void SetUp() override {
-        AppBuilder builder;
-        auto notes = std::make_unique<NotesService>();
-        handled_ = notes->handled();
-        builder.add_service(std::move(notes));
-        builder.program(notes_program());
-        ASSERT_TRUE(std::move(builder).run(notes_context()));
-        app_ = fake_backend::take_application();
-        ASSERT_NE(app_, nullptr);
-    }
-
     PageContext page() {
         return {"apphost://localhost/index.html", "main", "main", scripts_.runner()};
     }
-
-    std::string echo(std::string text) {
-        return nlohmann::json{{"cmd", "plugin:notes|echo"},
-                              {"callback", 7},
-                              {"error", 8},
-                              {"payload", {{"text", std::move(text)}}},
-                              {"__invokeKey", app_->invoke_key}}
-            .dump();
-    }
-
-    PageScripts scripts_;
-    std::unique_ptr<Application> app_;
-    std::shared_ptr<std::atomic<int>> handled_;
 };
 
 TEST_F(PageMessages, AMessageIsAnsweredAndItsRouteLetGo) {
-    receive_page_message(*app_, echo("hi"), page());
+    receive_page_message(*app_, message("plugin:notes|echo", {{"text", "hi"}}), page());
     EXPECT_EQ(*handled_, 1);
     EXPECT_EQ(scripts_.wait_for(1).size(), 1u);
     EXPECT_NE(scripts_.wait_for(1).front().find("\"hi\""), std::string::npos);
@@ -66,9 +41,7 @@ TEST_F(PageMessages, ARouteCountsAsLiveUntilTheLaterAnswerLetsItGo) {
                                }
                                runner(std::move(script));
                            }};
-    auto later = nlohmann::json::parse(echo("soon"));
-    later["cmd"] = "plugin:notes|later";
-    receive_page_message(*app_, later.dump(), held);
+    receive_page_message(*app_, message("plugin:notes|later", {{"text", "soon"}}), held);
     EXPECT_GE(live_reply_routes(), 1);
     release = true;
     EXPECT_EQ(scripts_.wait_for(1).size(), 1u);

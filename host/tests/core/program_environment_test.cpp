@@ -1,3 +1,4 @@
+#include "environment_entries.hpp"
 #include "runtime/program_environment.hpp"
 
 #include <algorithm>
@@ -16,16 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The value `name` has in `entries` ("NAME=value"), if any.
-std::optional<std::string> value_in(const std::vector<std::string>& entries,
-                                    const std::string& name) {
-    for (const std::string& entry : entries) {
-        if (entry.starts_with(name + "=")) {
-            return entry.substr(name.size() + 1);
-        }
-    }
-    return std::nullopt;
-}
+using test_support::value_in;
 
 std::optional<std::string> value_here(const std::string& name) {
     const char* value = std::getenv(name.c_str());

@@ -2,12 +2,19 @@
 // that cannot go on ends. The recording backend stands in for a toolkit.
 #include "fake_backend.hpp"
 #include "notes_app.hpp"
+#include "runtime/program_environment.hpp"
 #include "runtime/report.hpp"
 
+#include <atomic>
+#include <chrono>
+#include <clocale>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -15,6 +22,7 @@ namespace runtime {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 class RunApplication : public ::testing::Test {
   protected:
@@ -23,7 +31,11 @@ class RunApplication : public ::testing::Test {
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         root_ = pattern;
     }
-    void TearDown() override { fs::remove_all(root_); }
+    void TearDown() override {
+        std::setlocale(LC_ALL, "C");
+        ::unsetenv("LOCPATH");
+        fs::remove_all(root_);
+    }
 
     std::unique_ptr<Application> notes(SetupFn setup = {}) {
         AppContext context = notes_context();
@@ -44,14 +56,18 @@ class RunApplication : public ::testing::Test {
 TEST_F(RunApplication, StartsInOrderAndOpensOnlyTheWindowsMadeAtStart) {
     auto app = notes();
     auto recording = backend();
-    recording.loop_status = 5;
     const auto status = run_application(recording, *app);
     ASSERT_TRUE(status);
-    EXPECT_EQ(*status, 5);
     EXPECT_EQ(recording.calls,
-              (std::vector<std::string>{"start_toolkit com.example.notes", "start_engine",
-                                        "start_view apphost://localhost", "run_loop",
-                                        "install_menu Notes", "open_window 0 main"}));
+              (std::vector<std::string>{"prepare_process", "start_toolkit com.example.notes",
+                                        "start_engine", "start_view apphost://localhost",
+                                        "run_loop", "install_menu Notes", "open_window 0 main",
+                                        "close_window main"}));
+    // The loop ended as it must when the last window closed, and its status is the run's.
+    EXPECT_EQ(*status, 0);
+    // The script engine is to run without its compilers, which engines turn on by default.
+    ASSERT_TRUE(recording.preparation);
+    EXPECT_FALSE(recording.preparation->script_compilers);
     EXPECT_EQ(recording.engine.folders.data, (root_ / "data/com.example.notes").string());
     EXPECT_EQ(recording.engine.folders.cache, (root_ / "cache/com.example.notes").string());
     EXPECT_TRUE(fs::is_directory(recording.engine.folders.data));
@@ -68,6 +84,106 @@ TEST_F(RunApplication, StartsInOrderAndOpensOnlyTheWindowsMadeAtStart) {
     };
     EXPECT_EQ(fields(recording.views[0].policy), fields(page_view_policy));
     EXPECT_EQ(recording.engine.cache_model, page_cache_model);
+}
+
+// The page's language comes from the locale the toolkit set as it started. Read any earlier, it
+// would be the "C" every program starts in, and the page would get none.
+TEST_F(RunApplication, ThePagesLanguageFollowsTheLocaleTheToolkitSets) {
+    // A locale of that name made of the C locale's data, so the machine need not have it.
+    const fs::path c_locale = "/usr/lib/locale/C.utf8";
+    ASSERT_TRUE(fs::is_directory(c_locale)) << "the C library's C.utf8 locale is missing";
+    fs::create_directory(root_ / "locales");
+    fs::create_directory_symlink(c_locale, root_ / "locales/de_CH.UTF-8");
+    ASSERT_EQ(::setenv("LOCPATH", (root_ / "locales").c_str(), 1), 0);
+    ASSERT_STREQ(std::setlocale(LC_MESSAGES, nullptr), "C");
+
+    auto app = notes();
+    auto recording = backend();
+    recording.locale = "de_CH.UTF-8";
+    const auto status = run_application(recording, *app);
+    ASSERT_TRUE(status) << status.error().message;
+    EXPECT_EQ(recording.engine.language, "de-CH");
+}
+
+// Until its page has drawn, each view shows its window's background colour when the window has
+// one, else the program's first page colour, else the engine's default.
+TEST_F(RunApplication, EachViewShowsItsWindowsColourElseTheProgramsFirstColour) {
+    struct Case {
+        std::optional<std::string> program;
+        std::optional<std::string> window;
+        std::optional<std::string> first; // of the view of `window`
+    };
+    const Case cases[] = {
+        {"#121212", std::nullopt, "#121212"},
+        {"#121212", "#336699", "#336699"},
+        {std::nullopt, "#336699", "#336699"},
+        {std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        AppContext context = notes_context();
+        context.config.windows.front().background_color = c.window;
+        // A second window made at start without a colour of its own.
+        WindowSettings side;
+        side.label = "side";
+        context.config.windows.push_back(side);
+        ProgramSettings program = notes_program();
+        program.first_page_colour = c.program;
+        auto app = build_application(std::move(context), {}, {}, std::move(program));
+        ASSERT_TRUE(app);
+        auto recording = backend();
+        ASSERT_TRUE(run_application(recording, **app));
+        ASSERT_EQ(recording.views.size(), 2u);
+        EXPECT_EQ(recording.views[0].first_colour, c.first)
+            << c.program.value_or("-") << " " << c.window.value_or("-");
+        EXPECT_EQ(recording.views[1].first_colour, c.program)
+            << c.program.value_or("-") << " " << c.window.value_or("-");
+    }
+}
+
+// A quit while a launch is still on a worker. The launch reads what the program keeps for the
+// whole run (the names it set in the environment, the report prefix); the process ends only
+// once it is done. An end that ran exit()'s static destructors under it shows as a
+// use-after-free under the sanitizers (scripts/sanitize).
+std::atomic<bool> exit_begun = false;
+std::atomic<bool> launch_done = false;
+
+// Registered before the program sets its first variable, so that exit() would run it after
+// destroying the names; it then holds the exit until the launch has read them.
+void hold_exit_for_the_launch() {
+    exit_begun = true;
+    for (int i = 0; i < 500 && !launch_done; ++i) {
+        std::this_thread::sleep_for(10ms);
+    }
+}
+
+void launch() {
+    // Still under way when the user quits: it goes on once the end has begun, or after a while.
+    for (int i = 0; i < 50 && !exit_begun; ++i) {
+        std::this_thread::sleep_for(10ms);
+    }
+    const auto environment = user_environment();
+    report("launched with " + std::to_string(environment.size()) + " variables");
+    launch_done = true;
+}
+
+TEST_F(RunApplication, AQuitEndsTheProcessOnlyOnceALaunchOnAWorkerIsDone) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::atexit(hold_exit_for_the_launch);
+            use_for_reports(notes_program());
+            set_program_variable("TAVRO_TEST_ENGINE_OPTION", "off");
+            const Application* running = nullptr;
+            auto app = notes([&running] {
+                running->workers->spawn(launch);
+                return Result<void>{};
+            });
+            running = app.get();
+            auto recording = backend();
+            const auto status = run_application(recording, *app);
+            end_process(status ? *status : 1);
+        },
+        ::testing::ExitedWithCode(0), "^notes: launched with [0-9]+ variables\n$");
 }
 
 TEST_F(RunApplication, StopsBeforeTheToolkitWhenTheFoldersCannotBeMade) {
@@ -87,7 +203,8 @@ TEST_F(RunApplication, StopsBeforeTheEngineWhenTheToolkitCannotStart) {
     const auto status = run_application(recording, *app);
     ASSERT_FALSE(status);
     EXPECT_EQ(status.error().message, "no display");
-    EXPECT_EQ(recording.calls, std::vector<std::string>{"start_toolkit com.example.notes"});
+    EXPECT_EQ(recording.calls,
+              (std::vector<std::string>{"prepare_process", "start_toolkit com.example.notes"}));
 }
 
 TEST_F(RunApplication, AFailingSetupIsAFailedStartWithTheProgramsPrefixAndStatus) {
@@ -110,11 +227,13 @@ TEST(Report, EveryLineCarriesThePrefixOnceSet) {
         {
             report("before");
             use_for_reports(notes_program());
-            report("after");
+            // A thread that leaves ending the start to another reports in the same form.
+            report_fatal_error("context", "no value");
             fail_start("worker", "gave up");
         },
         ::testing::ExitedWithCode(3),
-        "^before\nnotes: after\nnotes: fatal error on thread 'worker': gave up\n$");
+        "^before\nnotes: fatal error on thread 'context': no value\nnotes: fatal error on "
+        "thread 'worker': gave up\n$");
     EXPECT_EXIT(end_failed_start(), ::testing::ExitedWithCode(EXIT_FAILURE), "^$");
 }
 

@@ -1,3 +1,4 @@
+#include "environment_entries.hpp"
 #include "recording_program.hpp"
 #include "runtime/program_environment.hpp"
 #include "shell/launcher.hpp"
@@ -204,16 +205,7 @@ TEST_F(Launcher, ReportsWhyTheProgramDidNotStart) {
     EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1) << "a failed launch left a child behind";
 }
 
-// The value `name` has in `entries` ("NAME=value"), if any.
-std::optional<std::string> value_in(const std::vector<std::string>& entries,
-                                    const std::string& name) {
-    for (const std::string& entry : entries) {
-        if (entry.starts_with(name + "=")) {
-            return entry.substr(name.size() + 1);
-        }
-    }
-    return std::nullopt;
-}
+using test_support::value_in;
 
 // A program that writes the environment it was started with to "<name>.environment".
 fs::path write_environment_program(const fs::path& folder, const std::string& name) {

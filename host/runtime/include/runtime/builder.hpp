@@ -25,7 +25,8 @@ class AppBuilder {
     AppBuilder& program(ProgramSettings settings);
 
     // Builds the application and runs its event loop on the calling thread. Returns only with
-    // an error when building fails; otherwise the process ends with the loop's exit code.
+    // the error that stopped the start; otherwise the process ends with the loop's exit status,
+    // through end_process (report.hpp).
     Result<void> run(AppContext context) &&;
 
   private:

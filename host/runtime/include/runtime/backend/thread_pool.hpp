@@ -12,10 +12,12 @@
 
 namespace runtime {
 
-// A fixed set of worker threads that run tasks in the order they were spawned.
+// A fixed set of worker threads that run tasks in the order they were spawned. Every pool that
+// exists is finished by end_process before the process ends.
 class ThreadPool final : public WorkerPool {
   public:
     explicit ThreadPool(unsigned thread_count);
+    // Finishes the pool.
     ~ThreadPool() override;
     ThreadPool(const ThreadPool&) = delete;
     ThreadPool& operator=(const ThreadPool&) = delete;
@@ -27,6 +29,14 @@ class ThreadPool final : public WorkerPool {
     void when_drained(std::function<void()> done);
     // Tasks spawned and not yet finished, whether queued or running.
     [[nodiscard]] std::size_t unfinished() const;
+
+    // Lets every task spawned so far, and every task those spawn, finish, then ends the workers
+    // and waits for them, all but the calling thread when it is one of them. A task spawned
+    // afterwards is never run.
+    void finish();
+    // finish() for every pool that exists, one after the other; a pool made or destroyed
+    // meanwhile waits for it. For end_process.
+    static void finish_every_pool();
 
   private:
     struct Task {
