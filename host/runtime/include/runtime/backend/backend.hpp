@@ -63,8 +63,8 @@ struct ProcessPreparation {
     // Whether the page's script engine may compile scripts to machine code while they run (its
     // just-in-time compilers). The core says no: the page is a few kilobytes of script, which the
     // interpreter runs as well, and without the compilers the web process maps no memory that is
-    // written and then executed (gtk/engine_options.h says more). Engines turn them on by
-    // default, so a backend that does nothing here ships with them on.
+    // written and then executed (runtime/backend/engine_options.h says more). Engines turn them on
+    // by default, so a backend that does nothing here ships with them on.
     bool script_compilers = false;
 };
 
