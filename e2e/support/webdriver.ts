@@ -24,31 +24,38 @@ export interface WebDriverServer {
 
 /**
  * Starts WebKitWebDriver on a free port with this environment, which the program it starts
- * inherits, and returns once it answers. Nothing stays behind when it never does.
+ * inherits, and returns once it answers. A port taken by another between its choice and the
+ * server's start (tests run beside each other) is given up for another. Nothing stays behind
+ * when the server never answers.
  */
 export async function startWebDriver(
   env: NodeJS.ProcessEnv,
   wrapper: string[] = [],
 ): Promise<WebDriverServer> {
-  const port = await freePort();
-  const address = `http://127.0.0.1:${port}`;
-  // A wrapper (such as setpriv for another account) runs the server, and so the program.
-  const [command, ...args] = [...wrapper, 'WebKitWebDriver', `--port=${port}`];
-  const server: ChildProcess = spawn(command!, args, {
-    env,
-    stdio: 'ignore',
-  });
-  const stop = () => {
-    server.kill();
-  };
-  try {
-    await waitFor('the WebDriver server', async () => {
-      const response = await fetch(`${address}/status`);
-      return response.ok ? true : undefined;
-    });
-  } catch (error) {
-    stop();
-    throw error;
+  for (let attempt = 1; ; attempt++) {
+    const port = await freePort();
+    const address = `http://127.0.0.1:${port}`;
+    // A wrapper (such as setpriv for another account) runs the server, and so the program.
+    const [command, ...args] = [...wrapper, 'WebKitWebDriver', `--port=${port}`];
+    const server: ChildProcess = spawn(command!, args, { env, stdio: 'ignore' });
+    let exited = false;
+    server.once('exit', () => (exited = true));
+    const stop = () => {
+      server.kill();
+    };
+    let answer: 'answers' | 'ended';
+    try {
+      answer = await waitFor('the WebDriver server', async () => {
+        // Once it has ended, whatever answers on the port is another's.
+        if (exited) return 'ended';
+        const response = await fetch(`${address}/status`);
+        return response.ok ? (exited ? 'ended' : 'answers') : undefined;
+      });
+    } catch (error) {
+      stop();
+      throw error;
+    }
+    if (answer === 'answers') return { address, stop };
+    if (attempt === 3) throw new Error(`WebKitWebDriver ended at its start, ${attempt} times`);
   }
-  return { address, stop };
 }
