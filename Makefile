@@ -26,7 +26,8 @@ endef
 
 .PHONY: all bootstrap page build run dev automation test test-core test-unit test-page test-e2e test-install package \
         screenshot bench fuzz test-sanitize test-fuzz format clean e2e-program test-wayland test-wm \
-        test-a11y test-hidpi test-package test-dev-server test-user test-translations
+        test-a11y test-hidpi test-package test-dev-server test-user test-user-mounts \
+        test-translations
 
 all: build
 
@@ -105,9 +106,13 @@ test-hidpi: e2e-program
 # The program as an ordinary user runs it: a dedicated system account with no password and no
 # login shell (made on the first run, then reused) on a display, session bus and runtime folder
 # of its own, its web process in a sandbox of user namespaces. Needs root, through sudo if need be.
-test-user: build e2e-program
+test-user: test-user-mounts build e2e-program
 	cmake --build build/release -j $(JOBS) --target page_script_module
 	scripts/test-user
+
+# That lane covers folders only in a mount namespace of its own, whatever its environment says.
+test-user-mounts:
+	scripts/test-user-mounts
 
 # The package installed with apt and started on fresh Debian 12 and 13 systems (mmdebstrap from
 # apt's own registry; needs root, through sudo if need be).

@@ -4,7 +4,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { promisify } from 'node:util';
 import { describe, expect, it } from 'vitest';
-import { waitFor } from '../support/harness';
+import { appIdentifier, waitFor } from '../support/harness';
 import { waitForStillPage } from '../support/page_helpers';
 import { sessionStarter, desktopForTests, endSession } from '../support/sessions';
 import { captureWindow, redrawWholeView, type Picture } from '../support/pictures';
@@ -183,7 +183,7 @@ describe('on a screen of double density (GDK_SCALE=2)', () => {
       const sizes = [16, 32, 48, 64, 128];
       const found = await lookUpIcons(
         join(prefix, 'share/icons'),
-        'com.example.ovami',
+        appIdentifier(),
         sizes,
         desktop().env,
       );

@@ -1,13 +1,46 @@
 import { existsSync } from 'node:fs';
 import { describe, expect, it } from 'vitest';
-import { automationBinary } from '../support/harness';
-import { attemptAutomation, releaseBinary } from '../support/host_helpers';
+import {
+  automationBinary,
+  releaseBinary,
+  removeDataHome,
+  SessionRefused,
+  startApp,
+} from '../support/harness';
+import { endSession } from '../support/sessions';
 
 const releaseBuilt = existsSync(releaseBinary);
 if (!releaseBuilt) {
   console.warn(
     `skipping the release build's automation check: ${releaseBinary} is missing (make build)`,
   );
+}
+
+/** What became of one attempt to drive a build through WebKitWebDriver. */
+interface AutomationAttempt {
+  sessionCreated: boolean;
+  /** The driver's refusal, when no session was created. */
+  refusal: string | null;
+  /** Whether the program itself was started for the attempt. */
+  programStarted: boolean;
+}
+
+/** Asks for a session of `binary`; everything the attempt started has ended when it returns. */
+async function attemptAutomation(binary: string): Promise<AutomationAttempt> {
+  try {
+    const session = await startApp({ binary, early: true });
+    const programStarted = session.pid > 0;
+    await endSession(session);
+    removeDataHome(session.dataHome);
+    return { sessionCreated: true, refusal: null, programStarted };
+  } catch (failure) {
+    if (!(failure instanceof SessionRefused)) throw failure;
+    return {
+      sessionCreated: false,
+      refusal: failure.refusal,
+      programStarted: failure.programStarted,
+    };
+  }
 }
 
 describe('remote control through WebKitWebDriver', () => {

@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { By } from 'selenium-webdriver';
-import { waitFor } from '../support/harness';
-import { addToPage, clickWhenReady, inPage, releaseBinary } from '../support/host_helpers';
+import { releaseBinary, waitFor } from '../support/harness';
+import { addToPage, clickWhenReady, inPage } from '../support/host_helpers';
 import { sessionStarter } from '../support/sessions';
 import { launch, pageScriptModule, type NativeRun } from '../support/native';
 

@@ -1,30 +1,16 @@
-import { readdirSync, readFileSync, existsSync } from 'node:fs';
-import { basename } from 'node:path';
+import { readFileSync, existsSync } from 'node:fs';
 import { By, type WebDriver } from 'selenium-webdriver';
 import { describe, expect, it } from 'vitest';
 import { openerLaunches, waitFor, type AppSession } from '../support/harness';
 import { clickWhenReady, settledLaunches } from '../support/host_helpers';
+import { webProcessesBelow } from '../support/process_tree';
 import { sessionStarter } from '../support/sessions';
 
 const startApp = sessionStarter();
 
-/** The ids of the session's web processes: below the program, carrying its environment. */
+/** The ids of the session's web processes. */
 function webProcesses(app: AppSession): number[] {
-  const ours = `OPENER_LOG=${app.openerLog}`;
-  const found: number[] = [];
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const program = readFileSync(`/proc/${entry}/cmdline`, 'utf8').split('\0')[0] ?? '';
-      if (basename(program) !== 'WebKitWebProcess') continue;
-      if (readFileSync(`/proc/${entry}/environ`, 'utf8').split('\0').includes(ours)) {
-        found.push(Number(entry));
-      }
-    } catch {
-      // ended meanwhile, or not ours to read
-    }
-  }
-  return found;
+  return webProcessesBelow(app.pid).map(({ pid }) => pid);
 }
 
 // Pages the kernel itself maps into every process.

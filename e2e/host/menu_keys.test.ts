@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import { releaseBinary } from '../support/host_helpers';
+import { releaseBinary } from '../support/harness';
 import {
   launch,
   pageScriptModule,

@@ -1,6 +1,6 @@
-import { accessSync, constants, readFileSync, readlinkSync, realpathSync } from 'node:fs';
+import { accessSync, constants } from 'node:fs';
 import { describe, expect, it } from 'vitest';
-import { automationBinary, waitFor, type AppSession } from '../support/harness';
+import type { AppSession } from '../support/harness';
 import {
   drainedHostState,
   inPage,
@@ -8,7 +8,7 @@ import {
   settledLaunches,
   type HostState,
 } from '../support/host_helpers';
-import { descendants, processes } from '../support/process_tree';
+import { namespace, webProcessesBelow } from '../support/process_tree';
 import { sessionStarter } from '../support/sessions';
 
 const startApp = sessionStarter();
@@ -18,25 +18,6 @@ const regexRefusal = `Scoped command argument at position 0 was found, but faile
 const TEN_MEGABYTES = 10 * 1024 * 1024;
 // A second round has been seen to add a few hundred bytes; keeping one long address adds 10 MiB.
 const HEAP_GROWTH_BOUND = 1024 * 1024;
-
-/** The program of this session: the automation build started with the session's exit file. */
-function programPid(app: AppSession): number | undefined {
-  const binary = realpathSync(automationBinary);
-  for (const { pid } of processes()) {
-    try {
-      if (realpathSync(`/proc/${pid}/exe`) !== binary) continue;
-      const environment = readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0');
-      if (environment.includes(`APP_EXIT_FILE=${app.exitFile}`)) return pid;
-    } catch {
-      // not ours to read, or gone
-    }
-  }
-  return undefined;
-}
-
-function namespace(pid: number, kind: string): string {
-  return readlinkSync(`/proc/${pid}/ns/${kind}`);
-}
 
 function executable(path: string): boolean {
   try {
@@ -157,8 +138,8 @@ describe('the web process', () => {
     'runs the page in a sandbox with processes and network of its own',
     async () => {
       const app = await startApp();
-      const pid = await waitFor('the program process', () => programPid(app));
-      const webProcesses = descendants(pid).filter((p) => p.name.startsWith('WebKitWebProces'));
+      const pid = app.pid;
+      const webProcesses = webProcessesBelow(pid);
       expect(webProcesses.length).toBeGreaterThan(0);
       for (const web of webProcesses) {
         expect(namespace(web.pid, 'pid')).not.toBe(namespace(pid, 'pid'));

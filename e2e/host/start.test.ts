@@ -1,46 +1,20 @@
-import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { afterEach, describe, expect, it } from 'vitest';
-import { newDataHome, removeDataHome } from '../support/harness';
-import { releaseBinary } from '../support/host_helpers';
+import { appIdentifier, newDataHome, releaseBinary, removeDataHome } from '../support/harness';
 import {
   launch,
+  ownErrorLines,
   pageScriptModule,
   pressKeys,
   windowOf,
   waitForOutput,
   type NativeRun,
 } from '../support/native';
+import { processes } from '../support/process_tree';
 
 const failingBwrap = resolve(import.meta.dirname, '../fixtures/failing-bwrap');
-const identifier = 'com.example.ovami';
-
-/** The programs whose parent is `pid`, by their command lines. */
-function childCommands(pid: number): string[] {
-  const commands: string[] = [];
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const parent = Number(
-        readFileSync(`/proc/${entry}/stat`, 'utf8').split(') ')[1]?.split(' ')[1],
-      );
-      if (parent === pid) {
-        commands.push(readFileSync(`/proc/${entry}/cmdline`, 'utf8').split('\0').join(' ').trim());
-      }
-    } catch {
-      // ended meanwhile
-    }
-  }
-  return commands;
-}
-
-/** The lines the program itself wrote to standard error (WebKit's own warnings aside). */
-function ownErrorLines(app: NativeRun): string[] {
-  return app
-    .errors()
-    .split('\n')
-    .filter((line) => line.startsWith('tavroOVAMI:'));
-}
+const identifier = appIdentifier(releaseBinary);
 
 describe('starting on a system that is not as expected', () => {
   const runs: NativeRun[] = [];
@@ -87,9 +61,8 @@ describe('starting on a system that is not as expected', () => {
     expect(ownErrorLines(app)).toEqual([
       `tavroOVAMI: the accessibility bus ${gone} is gone; ignoring AT_SPI_BUS_ADDRESS`,
     ]);
-    expect(childCommands(app.pid).some((command) => command.startsWith('/usr/bin/bwrap'))).toBe(
-      true,
-    );
+    const children = processes().filter(({ parent }) => parent === app.pid);
+    expect(children.some(({ command }) => command.startsWith('/usr/bin/bwrap'))).toBe(true);
     await pressKeys(window, 'ctrl+w');
     expect(await app.end()).toBe(0);
   });

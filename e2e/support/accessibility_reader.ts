@@ -1,6 +1,8 @@
 import { spawn } from 'node:child_process';
 import { join } from 'node:path';
-import { waitFor, type Desktop } from './harness';
+import type { Desktop } from './desktops';
+import { appIdentifier } from './harness';
+import { waitFor } from './waiting';
 
 // accessibility.py runs on Debian's own Python, which has pyatspi, whatever python3 the PATH
 // finds first.
@@ -8,7 +10,7 @@ const PYTHON = '/usr/bin/python3';
 const READER = join(import.meta.dirname, 'accessibility.py');
 // GTK 3 names the application on the bus by its program name, the identifier the tests are
 // built with.
-const APPLICATION = 'com.example.ovami';
+const APPLICATION = appIdentifier();
 
 export interface AccessibleNode {
   role: string;

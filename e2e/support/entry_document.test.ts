@@ -54,6 +54,37 @@ const FAULTS: [string, (html: string) => string, string][] = [
     'is not empty',
   ],
   [
+    'a comment inside the root',
+    (html) => html.replace('<div id="root"></div>', '<div id="root"><!-- app --></div>'),
+    'is not empty',
+  ],
+  // Text and comments beside the elements, which the element checks do not see.
+  [
+    'a comment before the root element',
+    (html) => html.replace('<html lang="en">', '<!-- built --><html lang="en">'),
+    'a comment outside the root element: <!-- built -->',
+  ],
+  [
+    'a comment in the head',
+    (html) => html.replace('<title>', '<!-- title --><title>'),
+    'a comment in <head>',
+  ],
+  [
+    'a comment beside the root',
+    (html) => html.replace('<div id="root"></div>', '<!-- app --><div id="root"></div>'),
+    'a comment in <body>',
+  ],
+  [
+    'text beside the root',
+    (html) => html.replace('<div id="root"></div>', '<div id="root"></div>Loading…'),
+    'text in <body>: "Loading…"',
+  ],
+  [
+    'text at the end of the head, which moves into the body',
+    (html) => html.replace('</head>', 'Loading…</head>'),
+    'text in <body>: "Loading…"',
+  ],
+  [
     'the script without crossorigin',
     (html) => html.replace(' crossorigin src', ' src'),
     'attributes',

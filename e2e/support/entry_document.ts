@@ -1,6 +1,6 @@
 // The entry document the page is loaded from, element by element: the doctype, the root with its
 // language, the head's six elements in their order, and a body with one empty root element. No
-// inline script or style, no other element.
+// inline script or style, no other element, no comment and no text but the title's anywhere.
 import { JSDOM } from 'jsdom';
 
 /** One expected element: its tag and its exact attributes; a RegExp matches a changing value. */
@@ -87,6 +87,29 @@ function childrenFaults(where: string, parent: Element, expected: ExpectedElemen
   return faults;
 }
 
+/**
+ * The comments and the text outside the elements that hold one, anywhere in the document:
+ * the element checks above see only elements. Whitespace between elements is layout.
+ */
+function strayNodeFaults(document: Document): string[] {
+  const { NodeFilter } = document.defaultView!;
+  const walker = document.createTreeWalker(
+    document,
+    NodeFilter.SHOW_COMMENT | NodeFilter.SHOW_TEXT,
+  );
+  const faults: string[] = [];
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+    const parent = node.parentElement;
+    const where = parent ? `in ${describeElement(parent)}` : 'outside the root element';
+    if (node.nodeType === node.COMMENT_NODE) {
+      faults.push(`a comment ${where}: <!--${node.nodeValue}-->`);
+    } else if (node.nodeValue!.trim() !== '' && parent?.localName !== 'title') {
+      faults.push(`text ${where}: "${node.nodeValue!.trim()}"`);
+    }
+  }
+  return faults;
+}
+
 /** Every way `html` differs from the entry document; empty when it is exactly that document. */
 export function entryDocumentFaults(html: string): string[] {
   if (!/^<!doctype html>/i.test(html.trimStart())) return ['the document has no "html" doctype'];
@@ -108,5 +131,6 @@ export function entryDocumentFaults(html: string): string[] {
   for (const style of document.querySelectorAll('style, [style]')) {
     faults.push(`an inline style: ${describeElement(style)}`);
   }
+  faults.push(...strayNodeFaults(document));
   return faults;
 }

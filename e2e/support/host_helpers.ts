@@ -1,14 +1,7 @@
-import { existsSync, readdirSync, readFileSync } from 'node:fs';
-import { join, resolve } from 'node:path';
-import { Builder, Capabilities, error, type Locator, type WebDriver } from 'selenium-webdriver';
-import {
-  newDataHome,
-  startWebDriver,
-  openerLaunches,
-  removeDataHome,
-  waitFor,
-  type AppSession,
-} from './harness';
+import { error, type Locator, type WebDriver } from 'selenium-webdriver';
+import { openerLaunches, type AppSession } from './harness';
+import { processesWith } from './process_tree';
+import { waitFor } from './waiting';
 
 /** The page's address and origin: the host serves it from its own scheme. */
 export const PAGE_ORIGIN = 'apphost://localhost';
@@ -75,17 +68,9 @@ export async function drainedHostState(driver: WebDriver): Promise<HostState> {
 
 /** Whether an opener this session launched still runs, so may not have recorded its launch. */
 function openerRunning(app: AppSession): boolean {
-  const ours = `OPENER_LOG=${app.openerLog}`;
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      if (!readFileSync(`/proc/${entry}/cmdline`, 'utf8').includes('recording-opener')) continue;
-      if (readFileSync(`/proc/${entry}/environ`, 'utf8').split('\0').includes(ours)) return true;
-    } catch {
-      // the process ended while we looked
-    }
-  }
-  return false;
+  return processesWith(`OPENER_LOG=${app.openerLog}`).some(({ command }) =>
+    command.includes('recording-opener'),
+  );
 }
 
 /**
@@ -157,79 +142,4 @@ export async function clickWhenReady(driver: WebDriver, locator: Locator): Promi
 /** The product page address that the maker link opens, for the maker domain it names. */
 export function productPageAddress(makerDomain: string): string {
   return `https://${makerDomain}/tavroovami?utm_source=tavroovami&utm_medium=app`;
-}
-
-const repository = resolve(import.meta.dirname, '../..');
-export const releaseBinary = join(repository, 'build/release/tavroOVAMI');
-const recordPid = join(repository, 'e2e/fixtures/record-pid');
-
-/** What became of one attempt to drive a build through WebKitWebDriver. */
-export interface AutomationAttempt {
-  sessionCreated: boolean;
-  /** The driver's refusal, when no session was created. */
-  refusal: string | null;
-  /** Whether the program itself was started for the attempt. */
-  programStarted: boolean;
-}
-
-function isRunning(pid: number): boolean {
-  try {
-    process.kill(pid, 0);
-    return true;
-  } catch {
-    return false;
-  }
-}
-
-/**
- * Asks WebKitWebDriver for a session of `binary` and ends everything the attempt started: the
- * session, the driver and the program (which the driver leaves running when no session forms).
- */
-export async function attemptAutomation(binary: string): Promise<AutomationAttempt> {
-  const dataHome = newDataHome();
-  const pidFile = join(dataHome, 'program.pid');
-  const server = await startWebDriver({
-    ...process.env,
-    XDG_DATA_HOME: join(dataHome, 'data'),
-    XDG_CACHE_HOME: join(dataHome, 'cache'),
-    XDG_CONFIG_HOME: join(dataHome, 'config'),
-    APP_UNDER_TEST: binary,
-    APP_PID_FILE: pidFile,
-    OPENER_LOG: join(dataHome, 'opener.log'),
-  }).catch((failure: unknown) => {
-    removeDataHome(dataHome);
-    throw failure;
-  });
-  const programPid = () => (existsSync(pidFile) ? Number(readFileSync(pidFile, 'utf8')) : null);
-  try {
-    const capabilities = new Capabilities({
-      browserName: 'tavroOVAMI',
-      'webkitgtk:browserOptions': { binary: recordPid, args: [] },
-    });
-    let driver: WebDriver | null = null;
-    let refusal: string | null = null;
-    try {
-      driver = await new Builder()
-        .usingServer(server.address)
-        .withCapabilities(capabilities)
-        .build();
-    } catch (error) {
-      refusal = String(error);
-    }
-    const programStarted =
-      (await waitFor('the program to start', () => programPid() ?? undefined).catch(() => null)) !==
-      null;
-    if (driver) await driver.quit().catch(() => undefined);
-    return { sessionCreated: driver !== null, refusal, programStarted };
-  } finally {
-    server.stop();
-    const pid = programPid();
-    if (pid !== null && isRunning(pid)) {
-      process.kill(pid, 'SIGTERM');
-      await waitFor('the program to end', () => (isRunning(pid) ? undefined : true)).catch(() =>
-        process.kill(pid, 'SIGKILL'),
-      );
-    }
-    removeDataHome(dataHome);
-  }
 }

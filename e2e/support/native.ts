@@ -1,8 +1,7 @@
 import { execFile, spawn, type ChildProcess } from 'node:child_process';
-import { existsSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { promisify } from 'node:util';
-import { newDataHome, removeDataHome } from './harness';
+import { prepareRun, removeDataHome, type ProgramOptions } from './harness';
 import { findWindows } from './windows';
 
 const run = promisify(execFile);
@@ -29,24 +28,13 @@ export interface NativeRun {
   stop(): Promise<void>;
 }
 
-export interface NativeOptions {
-  env?: NodeJS.ProcessEnv;
-  /** Runs the program through another one, which gets the program and its environment. */
-  wrapper?: string[];
-}
+export type NativeOptions = ProgramOptions;
 
+/** Starts `binary` directly, through the one preparation of a start, with its output read. */
 export function launch(binary: string, options: NativeOptions = {}): NativeRun {
-  if (!existsSync(binary)) throw new Error(`missing ${binary}: make build`);
-  const dataHome = newDataHome();
-  const env: NodeJS.ProcessEnv = {
-    ...process.env,
-    XDG_DATA_HOME: join(dataHome, 'data'),
-    XDG_CACHE_HOME: join(dataHome, 'cache'),
-    XDG_CONFIG_HOME: join(dataHome, 'config'),
-    ...options.env,
-  };
+  const { dataHome, env } = prepareRun(binary, options);
   const [command, ...args] = [...(options.wrapper ?? []), binary];
-  const child: ChildProcess = spawn(command, args, { env, stdio: ['ignore', 'pipe', 'pipe'] });
+  const child: ChildProcess = spawn(command!, args, { env, stdio: ['ignore', 'pipe', 'pipe'] });
   let output = '';
   let errors = '';
   child.stdout?.on('data', (chunk) => (output += String(chunk)));
@@ -80,6 +68,14 @@ export function launch(binary: string, options: NativeOptions = {}): NativeRun {
       removeDataHome(dataHome);
     },
   };
+}
+
+/** The lines the program itself wrote to standard error (WebKit's own warnings aside). */
+export function ownErrorLines(app: Pick<NativeRun, 'errors'>): string[] {
+  return app
+    .errors()
+    .split('\n')
+    .filter((line) => line.startsWith('tavroOVAMI:'));
 }
 
 /** The program's shown windows with exactly this title. */

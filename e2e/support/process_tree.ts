@@ -1,10 +1,13 @@
 // The machine's processes as /proc shows them, for tests that look at what the program started.
-import { readdirSync, readFileSync } from 'node:fs';
+// Every walk over /proc in the tests is this one.
+import { readdirSync, readFileSync, readlinkSync } from 'node:fs';
 
 export interface ProcessInfo {
   pid: number;
   parent: number;
   name: string;
+  /** The one-letter state: "Z" for one that has ended and waits only for its parent. */
+  state: string;
   uid: number;
   command: string;
 }
@@ -18,11 +21,13 @@ export function processes(): ProcessInfo[] {
       const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
       // "pid (name) state parent …": the name may hold spaces and parentheses.
       const close = stat.lastIndexOf(')');
+      const [state = '', parent = ''] = stat.slice(close + 2).split(' ');
       const status = readFileSync(`/proc/${entry}/status`, 'utf8');
       found.push({
         pid: Number(entry),
-        parent: Number(stat.slice(close + 2).split(' ')[1]),
+        parent: Number(parent),
         name: stat.slice(stat.indexOf('(') + 1, close),
+        state,
         uid: Number(/^Uid:\s+(\d+)/m.exec(status)?.[1]),
         command: readFileSync(`/proc/${entry}/cmdline`, 'utf8').split('\0').join(' ').trim(),
       });
@@ -31,6 +36,44 @@ export function processes(): ProcessInfo[] {
     }
   }
   return found;
+}
+
+/** The processes that still run: those that have ended and wait for their parent left out. */
+export function runningProcesses(): ProcessInfo[] {
+  return processes().filter(({ state }) => state !== 'Z');
+}
+
+/**
+ * The environment `pid` started with, as NAME=value entries; empty when it cannot be read
+ * (ended, or not ours to read).
+ */
+export function environmentOf(pid: number): string[] {
+  try {
+    return readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0').filter(Boolean);
+  } catch {
+    return [];
+  }
+}
+
+/** The value of `name` in the environment `pid` started with, or undefined. */
+export function variableOf(pid: number, name: string): string | undefined {
+  const entry = environmentOf(pid).find((line) => line.startsWith(`${name}=`));
+  return entry?.slice(name.length + 1);
+}
+
+/** The running processes whose environment holds this exact NAME=value entry. */
+export function processesWith(entry: string): ProcessInfo[] {
+  return runningProcesses().filter(({ pid }) => environmentOf(pid).includes(entry));
+}
+
+/** Which namespace of this kind (pid, net, user, mnt…) `pid` is in. */
+export function namespace(pid: number, kind: string): string {
+  return readlinkSync(`/proc/${pid}/ns/${kind}`);
+}
+
+/** The web processes below `pid`: the pages' processes of a program (their name cut to 15). */
+export function webProcessesBelow(pid: number): ProcessInfo[] {
+  return descendants(pid).filter(({ name }) => name.startsWith('WebKitWebProces'));
 }
 
 /** The processes below `pid`, at any depth. */

@@ -1,21 +1,22 @@
 // The one way the tests start the program: each test file gets a starter, and every session it
 // started ends after each test, with its program gone and its data folder removed.
 import { afterAll, afterEach, beforeAll, expect } from 'vitest';
-import {
-  removeDataHome,
-  startApp,
-  startDesktop,
-  waitFor,
-  type AppOptions,
-  type AppSession,
-  type Desktop,
-  type DesktopOptions,
-} from './harness';
+import { startDesktop, type Desktop, type DesktopOptions } from './desktops';
+import { removeDataHome, startApp, waitFor, type AppOptions, type AppSession } from './harness';
+import { descendants, runningProcesses } from './process_tree';
 
-/** Ends a session and waits for the program to exit, so it no longer writes its data. */
+/**
+ * Ends a session and waits for the program to exit and for every process it had started (its
+ * web and network processes, which write its storage) to end too, so that nothing writes into
+ * its data folder any more.
+ */
 export async function endSession(session: AppSession): Promise<void> {
+  const started = new Set(descendants(session.pid).map(({ pid }) => pid));
   await session.quit();
   await waitFor('the program to exit', () => (session.exitStatus() === null ? undefined : true));
+  await waitFor('the processes the program started to end', () =>
+    runningProcesses().some(({ pid }) => started.has(pid)) ? undefined : true,
+  );
 }
 
 /**

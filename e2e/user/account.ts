@@ -2,16 +2,16 @@
 // scripts/test-user makes. The tests themselves run as root, which gives the account its
 // folders and looks into its processes.
 import { execFileSync } from 'node:child_process';
-import { chmodSync, chownSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { chmodSync, chownSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, expect } from 'vitest';
-import { startDesktop, type Desktop } from '../support/harness';
+import type { AccountIds } from '../support/accounts';
+import { startDesktop, type Desktop } from '../support/desktops';
+import { runningProcesses } from '../support/process_tree';
 
-export interface Account {
+export interface Account extends AccountIds {
   name: string;
-  uid: number;
-  gid: number;
 }
 
 export function testAccount(): Account {
@@ -20,11 +20,6 @@ export function testAccount(): Account {
   if (process.getuid?.() !== 0) throw new Error('these tests run as root: scripts/test-user');
   const id = (flag: string) => Number(execFileSync('id', [flag, name], { encoding: 'utf8' }));
   return { name, uid: id('-u'), gid: id('-g') };
-}
-
-/** Runs a program as `account`, with no supplementary groups, and in the environment given. */
-export function asAccount(account: Account): string[] {
-  return ['setpriv', `--reuid=${account.uid}`, `--regid=${account.gid}`, '--clear-groups', '--'];
 }
 
 /**
@@ -66,20 +61,9 @@ export const WITHOUT_FOLDER_VARIABLES = [
 
 /** The processes running as `account`, with their command lines. */
 export function processesOf(account: Account): { pid: number; command: string }[] {
-  const found: { pid: number; command: string }[] = [];
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const status = readFileSync(`/proc/${entry}/status`, 'utf8');
-      const uid = /^Uid:\s+(\d+)/m.exec(status)?.[1];
-      if (Number(uid) !== account.uid || /^State:\s+Z/m.test(status)) continue;
-      const command = readFileSync(`/proc/${entry}/cmdline`, 'utf8').split('\0').join(' ').trim();
-      found.push({ pid: Number(entry), command });
-    } catch {
-      // ended meanwhile
-    }
-  }
-  return found;
+  return runningProcesses()
+    .filter(({ uid }) => uid === account.uid)
+    .map(({ pid, command }) => ({ pid, command }));
 }
 
 /**

@@ -4,7 +4,9 @@ import { readdirSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { By } from 'selenium-webdriver';
 import { afterEach, describe, expect, it } from 'vitest';
+import { asAccount } from '../support/accounts';
 import {
+  appIdentifier,
   openerLaunches,
   startApp,
   waitFor,
@@ -16,7 +18,6 @@ import { readFields, solveForD, waitForStillPage } from '../support/page_helpers
 import { endSession } from '../support/sessions';
 import {
   accountDesktop,
-  asAccount,
   loginEnv,
   newHome,
   testAccount,
@@ -25,7 +26,7 @@ import {
 
 const account = testAccount();
 const desktop = accountDesktop(account);
-const identifier = 'com.example.ovami';
+const identifier = appIdentifier();
 
 const sessions: AppSession[] = [];
 afterEach(async () => {
@@ -45,7 +46,10 @@ async function start(home: string, options: AppOptions = {}): Promise<AppSession
   return session;
 }
 
-/** Every file and folder under `folder`, itself included, with its owner and mode. */
+/**
+ * Every file and folder under `folder`, itself included, with its owner and mode. Read once
+ * the program and all it started have ended (endSession): nothing writes there any more.
+ */
 function ownership(folder: string): { path: string; uid: number; mode: number }[] {
   const found = [folder];
   for (let i = 0; i < found.length; i++) {

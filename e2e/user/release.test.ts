@@ -2,14 +2,22 @@
 // namespaces make, and the start on a system that is not as expected, where it either runs
 // with one line saying what it does without or stops with one line saying why.
 import { execFileSync } from 'node:child_process';
-import { chmodSync, chownSync, mkdirSync, readlinkSync } from 'node:fs';
+import { chmodSync, chownSync, mkdirSync } from 'node:fs';
 import { createServer, type Server } from 'node:net';
 import { join, resolve } from 'node:path';
 import { afterEach, describe, expect, it } from 'vitest';
-import { releaseBinary } from '../support/host_helpers';
-import { descendants, processes } from '../support/process_tree';
+import { asAccount } from '../support/accounts';
+import { appIdentifier, releaseBinary } from '../support/harness';
+import {
+  descendants,
+  namespace,
+  processes,
+  variableOf,
+  webProcessesBelow,
+} from '../support/process_tree';
 import {
   launch,
+  ownErrorLines,
   pageScriptModule,
   pressKeys,
   windowOf,
@@ -18,7 +26,6 @@ import {
 } from '../support/native';
 import {
   accountDesktop,
-  asAccount,
   loginEnv,
   newHome,
   testAccount,
@@ -27,7 +34,7 @@ import {
 
 const account = testAccount();
 const desktop = accountDesktop(account);
-const identifier = 'com.example.ovami';
+const identifier = appIdentifier(releaseBinary);
 const fixtures = resolve(import.meta.dirname, '../fixtures');
 
 /** Whether the system lets the account make user namespaces, which the sandbox is made of. */
@@ -49,15 +56,6 @@ const userNamespaces = accountMayMakeUserNamespaces();
 if (!userNamespaces) {
   console.warn('skipping the sandbox test: this system gives ordinary users no user namespaces');
 }
-
-const namespace = (pid: number, kind: string) => readlinkSync(`/proc/${pid}/ns/${kind}`);
-
-/** The lines the program itself wrote to standard error (WebKit's own warnings aside). */
-const ownErrorLines = (app: NativeRun) =>
-  app
-    .errors()
-    .split('\n')
-    .filter((line) => line.startsWith('tavroOVAMI:'));
 
 /** A private mount namespace in which /usr/bin/bwrap is `standIn`; outside it nothing changes. */
 const withBwrap = (standIn: string) => [
@@ -104,7 +102,7 @@ describe('the web process of an ordinary account', () => {
       const window = await windowOf(app, 'tavroOVAMI');
       await waitForOutput(app, 'page-script-ran');
       const tree = descendants(app.pid);
-      const webProcesses = tree.filter(({ name }) => name.startsWith('WebKitWebProces'));
+      const webProcesses = webProcessesBelow(app.pid);
       expect(webProcesses.length).toBeGreaterThan(0);
       for (const web of webProcesses) {
         expect(namespace(web.pid, 'pid')).not.toBe(namespace(app.pid, 'pid'));
@@ -161,52 +159,92 @@ describe('the accessibility bus address', () => {
     return server;
   }
 
-  it('is read as D-Bus reads it, escaped or a list, and never ends the program', async () => {
-    const home = newHome(account);
-    const gone = join(home, 'gone', 'bus');
-    const live = join(home, 'live-bus');
-    const server = await liveSocket(live);
-    const escape = (path: string) => path.replaceAll('/', '%2f');
-    const ignoring = 'ignoring AT_SPI_BUS_ADDRESS';
-    const CASES = [
-      {
-        address: `unix:path=${escape(gone)},guid=0123`,
-        lines: [`tavroOVAMI: the accessibility bus ${gone} is gone; ${ignoring}`],
-      },
-      {
-        address: `unix:path=${gone};unix:path=${gone}-2`,
-        lines: [`tavroOVAMI: the accessibility bus ${gone}, ${gone}-2 is gone; ${ignoring}`],
-      },
-      // A live bus anywhere in the list, or escaped, is kept.
-      { address: `unix:path=${gone};unix:path=${escape(live)}`, lines: [] },
-      { address: `unix:path=${live};unix:path=${gone}`, lines: [] },
-      { address: `unix:path=${escape(live)},guid=0123`, lines: [] },
-      {
-        address: `unix:path=${gone}%zz`,
-        lines: [
-          `tavroOVAMI: the accessibility bus address "unix:path=${gone}%zz" cannot be read; ${ignoring}`,
-        ],
-      },
-    ];
-    try {
-      for (const { address, lines } of CASES) {
-        const app = start(home, [], { AT_SPI_BUS_ADDRESS: address });
-        const window = await windowOf(app, 'tavroOVAMI');
-        await waitForOutput(app, 'page-script-ran');
-        expect(ownErrorLines(app), address).toEqual(lines);
-        // The sandbox stays on either way.
-        const tree = descendants(app.pid);
-        expect(
-          tree.some(({ command }) => command.startsWith('/usr/bin/bwrap')),
-          address,
-        ).toBe(true);
-        await pressKeys(window, 'ctrl+q');
-        expect(await app.end(), address).toBe(0);
+  /**
+   * The address the web process was started with: the environment of the sandbox that runs it,
+   * as the program handed it to the engine, before the sandbox puts its own proxy's address in.
+   */
+  function addressOfTheWebProcess(app: NativeRun): string | undefined {
+    const launchers = descendants(app.pid).filter(
+      ({ name, command }) => name === 'bwrap' && command.includes('/WebKitWebProcess'),
+    );
+    expect(launchers.length).toBeGreaterThan(0);
+    const addresses = new Set(launchers.map(({ pid }) => variableOf(pid, 'AT_SPI_BUS_ADDRESS')));
+    expect(addresses.size).toBe(1);
+    return [...addresses][0];
+  }
+
+  it.skipIf(!userNamespaces)(
+    'is read as D-Bus reads it, escaped or a list, and never ends the program',
+    async () => {
+      const home = newHome(account);
+      const gone = join(home, 'gone', 'bus');
+      const live = join(home, 'live-bus');
+      const server = await liveSocket(live);
+      const escape = (path: string) => path.replaceAll('/', '%2f');
+      const ignoring = 'ignoring AT_SPI_BUS_ADDRESS';
+      // What the web process receives: no address where the bus is gone, and the live bus
+      // spelled plainly, which is all the sandbox can bind.
+      const CASES = [
+        {
+          address: `unix:path=${escape(gone)},guid=0123`,
+          lines: [`tavroOVAMI: the accessibility bus ${gone} is gone; ${ignoring}`],
+          received: undefined,
+        },
+        {
+          address: `unix:path=${gone};unix:path=${gone}-2`,
+          lines: [`tavroOVAMI: the accessibility bus ${gone}, ${gone}-2 is gone; ${ignoring}`],
+          received: undefined,
+        },
+        // A live bus anywhere in the list, or escaped, is kept.
+        {
+          address: `unix:path=${gone};unix:path=${escape(live)}`,
+          lines: [],
+          received: `unix:path=${live}`,
+        },
+        {
+          address: `unix:path=${live};unix:path=${gone}`,
+          lines: [],
+          received: `unix:path=${live}`,
+        },
+        {
+          address: `unix:path=${escape(live)},guid=0123`,
+          lines: [],
+          received: `unix:path=${live}`,
+        },
+        {
+          address: `unix:path=${live},guid=0123`,
+          lines: [],
+          received: `unix:path=${live},guid=0123`,
+        },
+        {
+          address: `unix:path=${gone}%zz`,
+          lines: [
+            `tavroOVAMI: the accessibility bus address "unix:path=${gone}%zz" cannot be read; ${ignoring}`,
+          ],
+          received: undefined,
+        },
+      ];
+      try {
+        for (const { address, lines, received } of CASES) {
+          const app = start(home, [], { AT_SPI_BUS_ADDRESS: address });
+          const window = await windowOf(app, 'tavroOVAMI');
+          await waitForOutput(app, 'page-script-ran');
+          expect(ownErrorLines(app), address).toEqual(lines);
+          expect(addressOfTheWebProcess(app), address).toBe(received);
+          // The sandbox stays on either way.
+          const tree = descendants(app.pid);
+          expect(
+            tree.some(({ command }) => command.startsWith('/usr/bin/bwrap')),
+            address,
+          ).toBe(true);
+          await pressKeys(window, 'ctrl+q');
+          expect(await app.end(), address).toBe(0);
+        }
+      } finally {
+        server.close();
       }
-    } finally {
-      server.close();
-    }
-  });
+    },
+  );
 });
 
 describe('an ordinary account whose folders are not as expected', () => {
@@ -224,19 +262,28 @@ describe('an ordinary account whose folders are not as expected', () => {
     }
   });
 
-  it('stops with one line naming the folder where its data folder is another user’s', async () => {
-    const home = newHome(account);
-    const data = join(home, '.local/share', identifier);
-    mkdirSync(data, { recursive: true, mode: 0o700 });
-    for (const folder of [join(home, '.local'), join(home, '.local/share')]) {
-      chownSync(folder, account.uid, account.gid);
-    }
-    chmodSync(data, 0o700);
-    const app = start(home);
-    expect(await app.end()).toBe(101);
-    expect(app.errors()).toBe(
-      "tavroOVAMI: fatal error on thread 'main': error while running the application: " +
-        `cannot use the data folder ${data}: it belongs to another user\n`,
-    );
-  });
+  // The folder is there, so nothing needs creating: the program must still refuse to keep its
+  // files where it cannot, rather than let the engine fail later or write out of reach.
+  it.each([
+    { what: 'another user’s', own: false, mode: 0o700, reason: 'it belongs to another user' },
+    { what: 'its own but not writable', own: true, mode: 0o500, reason: 'Permission denied' },
+  ])(
+    'stops with one line naming the data folder where that folder is $what',
+    async ({ own, mode, reason }) => {
+      const home = newHome(account);
+      const data = join(home, '.local/share', identifier);
+      mkdirSync(data, { recursive: true });
+      for (const folder of [join(home, '.local'), join(home, '.local/share')]) {
+        chownSync(folder, account.uid, account.gid);
+      }
+      if (own) chownSync(data, account.uid, account.gid);
+      chmodSync(data, mode);
+      const app = start(home);
+      expect(await app.end()).toBe(101);
+      expect(app.errors()).toBe(
+        "tavroOVAMI: fatal error on thread 'main': error while running the application: " +
+          `cannot use the data folder ${data}: ${reason}\n`,
+      );
+    },
+  );
 });

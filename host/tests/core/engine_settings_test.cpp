@@ -102,7 +102,8 @@ TEST_F(EngineFoldersTest, RefusesAFolderOfAnotherUser) {
 
 TEST_F(EngineFoldersTest, RefusesAnOwnFolderThatCannotBeWritten) {
     if (::geteuid() == 0) {
-        GTEST_SKIP() << "root may write into any folder; the unprivileged test lane runs this case";
+        // e2e/user/release.test.ts runs it as the ordinary account, through the program.
+        GTEST_SKIP() << "root may write into any folder";
     }
     const fs::path folder = root_ / "data/app";
     fs::create_directories(folder);

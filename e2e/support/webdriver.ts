@@ -1,0 +1,61 @@
+// A WebKitWebDriver server of a session's own, through which the program is started and driven.
+import { spawn, type ChildProcess } from 'node:child_process';
+import { createServer } from 'node:net';
+import { waitFor } from './waiting';
+
+export async function freePort(): Promise<number> {
+  return new Promise((done, fail) => {
+    const server = createServer();
+    server.once('error', fail);
+    server.listen(0, '127.0.0.1', () => {
+      const address = server.address();
+      const port = typeof address === 'object' && address ? address.port : 0;
+      server.close(() => done(port));
+    });
+  });
+}
+
+/** A WebKitWebDriver server of its own. */
+export interface WebDriverServer {
+  /** Where it answers, for a WebDriver client. */
+  address: string;
+  stop(): void;
+}
+
+/**
+ * Starts WebKitWebDriver on a free port with this environment, which the program it starts
+ * inherits, and returns once it answers. A port taken by another between its choice and the
+ * server's start (tests run beside each other) is given up for another. Nothing stays behind
+ * when the server never answers.
+ */
+export async function startWebDriver(
+  env: NodeJS.ProcessEnv,
+  wrapper: string[] = [],
+): Promise<WebDriverServer> {
+  for (let attempt = 1; ; attempt++) {
+    const port = await freePort();
+    const address = `http://127.0.0.1:${port}`;
+    // A wrapper (such as setpriv for another account) runs the server, and so the program.
+    const [command, ...args] = [...wrapper, 'WebKitWebDriver', `--port=${port}`];
+    const server: ChildProcess = spawn(command!, args, { env, stdio: 'ignore' });
+    let exited = false;
+    server.once('exit', () => (exited = true));
+    const stop = () => {
+      server.kill();
+    };
+    let answer: 'answers' | 'ended';
+    try {
+      answer = await waitFor('the WebDriver server', async () => {
+        // Once it has ended, whatever answers on the port is another's.
+        if (exited) return 'ended';
+        const response = await fetch(`${address}/status`);
+        return response.ok ? (exited ? 'ended' : 'answers') : undefined;
+      });
+    } catch (error) {
+      stop();
+      throw error;
+    }
+    if (answer === 'answers') return { address, stop };
+    if (attempt === 3) throw new Error(`WebKitWebDriver ended at its start, ${attempt} times`);
+  }
+}
