@@ -9,6 +9,7 @@
 
 #include "runtime/backend/application.hpp"
 #include "runtime/backend/engine_settings.hpp"
+#include "runtime/backend/faults.hpp"
 #include "runtime/backend/page_call.hpp"
 #include "runtime/backend/page_messages.hpp"
 #include "runtime/config.hpp"
@@ -44,7 +45,9 @@ class Backend {
     [[nodiscard]] virtual EngineFolders user_folders() = 0;
 
     // Starts the toolkit: the program's names (identifier and product name) for docks and task
-    // switchers, then the connection to the display. An error when there is none.
+    // switchers, then the connection to the display. An error when there is none. From then on
+    // a broken connection (the display server or compositor ends) ends the program through
+    // display_lost, before the toolkit can end it in its own way.
     [[nodiscard]] virtual Result<void> start_toolkit(const AppConfig& config) = 0;
 
     // Starts the web engine: persistent website data and cache in `settings.folders`; the page
@@ -64,7 +67,11 @@ class Backend {
     //   says; opens no second view; denies every permission request;
     // - has no developer tools, Tab stops on links, no back-forward gestures, no page cache, no
     //   console output, no script-opened windows, and draws without the GPU;
-    // - shows `view.first_colour` until the page has drawn.
+    // - shows `view.first_colour` until the page has drawn;
+    // - when its web process ends, for any reason the engine gives, hands the reason to
+    //   web_process_ended and, when that returns, loads `view.start_address` again in the same
+    //   view: a new web process, sandboxed as before, with the same scripts and settings, the
+    //   first colour shown until the page has drawn again, the window left as it is.
     // Returns the view's index, in the order of the calls.
     virtual std::size_t start_view(const ViewDescription& view) = 0;
 
