@@ -37,9 +37,9 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
     webkit_web_view_load_uri(view, watch.address.c_str());
 }
 
-// GDK 3 tells no one of a broken connection to the display: GdkDisplay::closed is emitted only
-// when the program closes a display itself, never with its error flag set. On X11, GDK's Xlib
-// I/O error handler ends the process with status 1 and no word, from whichever call first
+// GDK 3 (3.24) tells no one of a broken connection to the display: GdkDisplay::closed is only
+// emitted when the program closes a display itself, never with its error flag set. On X11, its
+// Xlib I/O error handler ends the process with status 1 and no word, from whichever call first
 // meets the dead connection, often one that draws; on Wayland, its event source stops the
 // process with g_error when it polls a hung-up socket, or ends it with status 1 when a flush
 // fails. The program gets there first in the way each allows:
