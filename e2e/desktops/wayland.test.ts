@@ -1,6 +1,8 @@
 import { describe, expect, it } from 'vitest';
+import { startDesktop } from '../support/desktops';
 import { waitFor } from '../support/harness';
-import { sessionStarter, desktopForTests } from '../support/sessions';
+import { desktopProcess, programEnd, startWatched } from '../support/faults';
+import { endSession, sessionStarter, desktopForTests } from '../support/sessions';
 import { activate } from '../support/accessibility_reader';
 
 // A headless weston drawing in software, with no X server: GTK has to speak Wayland.
@@ -20,5 +22,25 @@ describe('on a Wayland compositor, the window', () => {
     await activate(desktop(), 'menu item', 'Quit tavroOVAMI');
     const status = await waitFor('the program to end', () => app.exitStatus() ?? undefined);
     expect(status).toBe(0);
+  });
+
+  // The compositor of a desktop of its own, since this one ends under the program.
+  it('ends with one line and status 101, leaving nothing behind, when the compositor ends', async () => {
+    const own = await startDesktop({ display: 'wayland' });
+    try {
+      const run = await startWatched(start, { desktop: own });
+      process.kill(desktopProcess(own.env, 'weston'), 'SIGKILL');
+      const { status, left } = await programEnd(run);
+      await endSession(run.app);
+      expect(status).toBe(101);
+      expect(run.ownErrorLines()).toEqual([
+        expect.stringMatching(
+          /^tavroOVAMI: fatal error on thread 'main': lost the connection to the display wayland-tavro-\w+$/,
+        ),
+      ]);
+      expect(left, 'processes of the program left running').toEqual([]);
+    } finally {
+      expect(await own.stop(), 'processes of the desktop left running').toEqual([]);
+    }
   });
 });

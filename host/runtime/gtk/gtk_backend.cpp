@@ -1,6 +1,7 @@
 #include "gtk_backend.hpp"
 
 #include "engine_options.hpp"
+#include "faults.hpp"
 #include "gtk_menu.hpp"
 #include "runtime/builder.hpp"
 #include "runtime/report.hpp"
@@ -55,6 +56,7 @@ Result<void> GtkBackend::start_toolkit(const AppConfig& config) {
         return Error{"cannot open a display: no window system is available",
                      ErrorCode::Unavailable};
     }
+    end_when_display_lost(gdk_display_get_default());
     gdk_set_program_class(config.identifier.c_str());
     // Each start opens its own window: no single-instance guard.
     native_.gtk_application = GObjectPtr<GtkApplication>(
@@ -78,6 +80,7 @@ std::size_t GtkBackend::start_view(const backend::ViewDescription& view) {
     native_.views.push_back(web_view);
     backend::modes::probe_host_state(native_, index);
     backend::modes::watch_first_frame(native_, index);
+    load_again_when_web_process_ends(web_view, view.start_address);
     webkit_web_view_load_uri(web_view, view.start_address.c_str());
     return index;
 }

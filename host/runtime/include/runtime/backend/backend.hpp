@@ -41,6 +41,7 @@
 
 #include "runtime/backend/application.hpp"
 #include "runtime/backend/engine_settings.hpp"
+#include "runtime/backend/faults.hpp"
 #include "runtime/backend/page_call.hpp"
 #include "runtime/backend/page_messages.hpp"
 #include "runtime/backend/view_policy.h"
@@ -102,7 +103,9 @@ class Backend {
     // switchers, then the connection to the display. An error when there is none. Sets the
     // process locale from the user's environment (setlocale(LC_ALL, "")) unless the toolkit
     // already does: run_application reads the messages locale right after this call for the
-    // page's language, which a skipped locale leaves empty, silently.
+    // page's language, which a skipped locale leaves empty, silently. From then on a broken
+    // connection (the display server or compositor ends) ends the program through
+    // display_lost, before the toolkit can end it in its own way.
     [[nodiscard]] virtual Result<void> start_toolkit(const AppConfig& config) = 0;
 
     // Starts the web engine: persistent website data and cache in `settings.folders`; the page
@@ -124,7 +127,11 @@ class Backend {
     //   and does what it says; opens no second view;
     // - carries out `view.policy`: each of its settings, and its answer to every permission
     //   request;
-    // - shows `view.first_colour` until the page has drawn.
+    // - shows `view.first_colour` until the page has drawn;
+    // - when its web process ends, for any reason the engine gives, hands the reason to
+    //   web_process_ended and, when that returns, loads `view.start_address` again in the same
+    //   view: a new web process, sandboxed as before, with the same scripts and settings, the
+    //   first colour shown until the page has drawn again, the window left as it is.
     // Returns the view's index, in the order of the calls.
     virtual std::size_t start_view(const ViewDescription& view) = 0;
 

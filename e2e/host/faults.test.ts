@@ -1,0 +1,252 @@
+// Faults made from outside while the program runs, the way the system makes them: a part of it
+// killed, its display ended, the program itself stopped. Each says what the program does after
+// it: keeps running or ends with which status, what it writes to standard error, and what
+// holds afterwards. WebDriver's session does not survive a page whose web process has ended,
+// so the window is then read from the X server.
+
+import { execFile } from 'node:child_process';
+import { readFileSync } from 'node:fs';
+import { resolve } from 'node:path';
+import { promisify } from 'node:util';
+import { By, type WebDriver } from 'selenium-webdriver';
+import { describe, expect, it } from 'vitest';
+import { startDesktop, type Desktop } from '../support/desktops';
+import { waitFor, type AppOptions } from '../support/harness';
+import {
+  NETWORK_PROCESS,
+  WEB_PROCESS,
+  desktopProcess,
+  killPart,
+  partOf,
+  programEnd,
+  startWatched,
+  type WatchedRun,
+} from '../support/faults';
+import { pressKeys } from '../support/native';
+import { fieldInputs, waitForStillPage } from '../support/page_helpers';
+import {
+  captureWindow,
+  comparePictures,
+  decodePng,
+  type PictureDifference,
+} from '../support/pictures';
+import { endSession, sessionStarter } from '../support/sessions';
+import { findWindows, shownWindow } from '../support/windows';
+
+const execute = promisify(execFile);
+
+const start = sessionStarter();
+
+const picture = (name: string) =>
+  decodePng(readFileSync(resolve(import.meta.dirname, `../fixtures/pictures/${name}.png`)));
+const lightEmpty = picture('light-empty');
+const darkEmpty = picture('dark-empty');
+const NO_DIFFERENCE = { sameSize: true, differing: 0, largestStep: expect.any(Number), box: null };
+
+const CRASHED = "the page's web process crashed or was killed";
+const LOADING_AGAIN = `tavroOVAMI: ${CRASHED}; loading the page again`;
+const GIVING_UP =
+  `tavroOVAMI: fatal error on thread 'main': ${CRASHED}, and has ended 3 times within ` +
+  '60 seconds; not loading the page again';
+
+/** Switches to the light look and waits until the page has saved it. */
+async function chooseLightLook(driver: WebDriver): Promise<void> {
+  await driver.findElement(By.css('button[title="Switch to Light Mode"]')).click();
+  await waitFor('the light look to be saved', async () =>
+    (await driver.executeScript("return localStorage.getItem('ovami-theme')")) === 'light'
+      ? true
+      : undefined,
+  );
+}
+
+async function savedLook(driver: WebDriver): Promise<unknown> {
+  await waitForStillPage(driver);
+  return driver.executeScript(
+    `return { look: localStorage.getItem('ovami-theme'),
+              switchTitle: document.querySelector('footer button').title };`,
+  );
+}
+
+const LIGHT = { look: 'light', switchTitle: 'Switch to Dark Mode' };
+const LOOK_SWITCH = By.css('footer button');
+
+/** Where the look switch is in the program's window, for a click that needs no WebDriver. */
+const lookSwitches = new WeakMap<WatchedRun, { window: string; x: number; y: number }>();
+
+async function noteLookSwitch(run: WatchedRun): Promise<void> {
+  const { driver } = run.app;
+  const rect = await (await driver.findElement(LOOK_SWITCH)).getRect();
+  const viewHeight = Number(await driver.executeScript('return innerHeight'));
+  const window = await waitFor('the window', async () => (await findWindows('tavroOVAMI'))[0]);
+  // The view fills the window below its menu bar.
+  lookSwitches.set(run, {
+    window: window.id,
+    x: Math.round(rect.x + rect.width / 2),
+    y: Math.round(window.height - viewHeight + rect.y + rect.height / 2),
+  });
+}
+
+/** Clicks the look switch through the X server, then moves the pointer off the window. */
+async function clickLookSwitch(run: WatchedRun): Promise<void> {
+  const { window, x, y } = lookSwitches.get(run)!;
+  await execute('xdotool', ['mousemove', '--window', window, String(x), String(y), 'click', '1']);
+  await execute('xdotool', ['mousemove', '1279', '1023']);
+}
+
+/**
+ * Waits until the window at rest matches `reference` within one step per channel, and gives
+ * the last difference seen, so that a window that never gets there fails with it.
+ */
+async function windowAtRest(
+  reference: typeof lightEmpty,
+  env?: NodeJS.ProcessEnv,
+): Promise<PictureDifference> {
+  let last: PictureDifference | undefined;
+  await waitFor(
+    'the window to match the reference',
+    async () => {
+      const window = await shownWindow('tavroOVAMI', env);
+      if (!window) return undefined;
+      last = comparePictures(reference, await captureWindow(window, env), 1);
+      return last.differing === 0 && last.sameSize ? true : undefined;
+    },
+    30_000,
+  ).catch(() => undefined);
+  if (!last) throw new Error('the window never showed');
+  return last;
+}
+
+interface Fault {
+  fault: string;
+  /** Runs the program on an X server of the case's own, which the fault may end. */
+  ownDisplay?: boolean;
+  /** What the user does first. */
+  before?: (run: WatchedRun) => Promise<void>;
+  /** The fault itself, made from outside. */
+  make: (run: WatchedRun, desktop?: Desktop) => Promise<void>;
+  /** The program keeps running, or ends with this status. */
+  outcome: 'runs' | number;
+  /** Every line the program writes to standard error, in order. */
+  lines: (string | RegExp)[];
+  /** What holds afterwards; `restart` starts the program again on the same data folder. */
+  after?: (run: WatchedRun, restart: () => Promise<WatchedRun>) => Promise<void>;
+}
+
+const FAULTS: Fault[] = [
+  {
+    fault: 'the web process is killed while values are typed',
+    async before({ app }) {
+      await chooseLightLook(app.driver);
+      const [a, b] = await fieldInputs(app.driver);
+      await a!.sendKeys('2');
+      await b!.sendKeys('4');
+    },
+    async make(run) {
+      const killed = await killPart(run, WEB_PROCESS);
+      // A new web process loads the page: what was typed is gone, the saved look is not.
+      await partOf(run, WEB_PROCESS, killed);
+      expect(await windowAtRest(lightEmpty)).toEqual(NO_DIFFERENCE);
+    },
+    outcome: 'runs',
+    lines: [LOADING_AGAIN],
+  },
+  {
+    fault: 'the web process is killed a third time within a minute',
+    async make(run) {
+      // Each time the page has come back and drawn: a process killed while it starts is
+      // another fault, one that the engine's launcher does not survive.
+      for (let end = 1; end < 3; end++) {
+        const killed = await killPart(run, WEB_PROCESS);
+        await partOf(run, WEB_PROCESS, killed);
+        expect(await windowAtRest(darkEmpty)).toEqual(NO_DIFFERENCE);
+      }
+      await killPart(run, WEB_PROCESS);
+    },
+    outcome: 101,
+    lines: [LOADING_AGAIN, LOADING_AGAIN, GIVING_UP],
+  },
+  {
+    fault: 'the X server ends',
+    ownDisplay: true,
+    async make(_run, desktop) {
+      process.kill(desktopProcess(desktop!.env, 'Xvfb'), 'SIGKILL');
+    },
+    outcome: 101,
+    lines: [/^tavroOVAMI: fatal error on thread 'main': lost the connection to the display :\d+$/],
+  },
+  {
+    fault: 'the program is sent SIGTERM as soon as a change of look is saved',
+    before: async ({ app }) => chooseLightLook(app.driver),
+    async make({ pid }) {
+      process.kill(pid, 'SIGTERM');
+    },
+    // As the shell reports a process that a signal ended.
+    outcome: 128 + 15,
+    lines: [],
+    async after(_run, restart) {
+      expect(await savedLook((await restart()).app.driver)).toEqual(LIGHT);
+    },
+  },
+  {
+    fault: 'the network process is killed',
+    before: noteLookSwitch,
+    async make(run) {
+      await killPart(run, NETWORK_PROCESS);
+    },
+    outcome: 'runs',
+    lines: [],
+    async after(run, restart) {
+      // WebDriver's session ends with the network process; the user's click does not. The
+      // engine starts a new network process when the page needs it, and the change is kept.
+      await clickLookSwitch(run);
+      await partOf(run, NETWORK_PROCESS);
+      expect(await windowAtRest(lightEmpty)).toEqual(NO_DIFFERENCE);
+      await pressKeys(lookSwitches.get(run)!.window, 'ctrl+w');
+      expect(await programEnd(run)).toEqual({ status: 0, left: [] });
+      expect(await savedLook((await restart()).app.driver)).toEqual(LIGHT);
+    },
+  },
+];
+
+describe('a fault made from outside', () => {
+  it.each(FAULTS)('$fault', async (fault) => {
+    const desktop = fault.ownDisplay ? await startDesktop({ display: 'x11' }) : undefined;
+    const runs: WatchedRun[] = [];
+    const startRun = async (options: AppOptions = {}) => {
+      const run = await startWatched(start, { desktop, ...options });
+      runs.push(run);
+      return run;
+    };
+    try {
+      const run = await startRun();
+      await fault.before?.(run);
+      await fault.make(run, desktop);
+
+      const lines = fault.lines.map((line) =>
+        typeof line === 'string' ? line : expect.stringMatching(line),
+      );
+      if (fault.outcome === 'runs') {
+        expect(run.running(), 'the program runs on').toBe(true);
+        expect(run.ownErrorLines()).toEqual(lines);
+      } else {
+        const { status, left } = await programEnd(run);
+        expect(status).toBe(fault.outcome);
+        expect(run.ownErrorLines()).toEqual(lines);
+        expect(left, 'processes of the program left running').toEqual([]);
+      }
+      await fault.after?.(run, () => startRun({ dataHome: run.app.dataHome }));
+    } finally {
+      // What still runs ends here: a program whose page was loaded again, or whose network
+      // process was killed, has no session left that could end it.
+      for (const run of runs) {
+        if (!run.running()) continue;
+        process.kill(run.pid, 'SIGTERM');
+        await waitFor('the program to end', () => run.app.exitStatus() ?? undefined);
+      }
+      await Promise.all(runs.map((run) => endSession(run.app)));
+      if (desktop) {
+        expect(await desktop.stop(), 'processes of the desktop left running').toEqual([]);
+      }
+    }
+  });
+});

@@ -1,0 +1,145 @@
+#include "faults.hpp"
+
+#include "runtime/backend/faults.hpp"
+
+#include <gdk/gdkwayland.h>
+#include <gdk/gdkx.h>
+#include <poll.h>
+
+namespace runtime::gtk {
+
+namespace {
+
+struct WebProcessWatch {
+    backend::WebProcessEnds ends;
+    std::string address;
+};
+
+backend::WebProcessEnd end_of(WebKitWebProcessTerminationReason reason) {
+    switch (reason) {
+    case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
+        return backend::WebProcessEnd::OverMemoryLimit;
+    case WEBKIT_WEB_PROCESS_TERMINATED_BY_API:
+        return backend::WebProcessEnd::Ended;
+    case WEBKIT_WEB_PROCESS_CRASHED:
+    default:
+        return backend::WebProcessEnd::Crashed;
+    }
+}
+
+// The view keeps its settings, its user content manager with the host's scripts and message
+// channel, and its background colour, which it shows until the new page has drawn; loading
+// starts a new web process for it, in the sandbox as the first.
+void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                               gpointer data) {
+    auto& watch = *static_cast<WebProcessWatch*>(data);
+    backend::web_process_ended(watch.ends, end_of(reason));
+    webkit_web_view_load_uri(view, watch.address.c_str());
+}
+
+// GDK 3 (3.24) tells no one of a broken connection to the display: GdkDisplay::closed is only
+// emitted when the program closes a display itself, never with its error flag set. On X11, its
+// Xlib I/O error handler ends the process with status 1 and no word, from whichever call first
+// meets the dead connection, often one that draws; on Wayland, its event source stops the
+// process with g_error when it polls a hung-up socket, or ends it with status 1 when a flush
+// fails. The program gets there first in the way each allows:
+// - on X11 only Xlib's own I/O error handler is reached from every call, so the program puts
+//   its handler in the place GDK's held (GDK's only reported the loss at debug level and left);
+// - on Wayland, where a failed request only returns an error and only GDK's event source ends
+//   the process, a main-loop source of its own watches the connection's socket: it runs before
+//   every other source, so it sees the hang-up before GDK's event source flushes to the dead
+//   connection or reads from it.
+
+// Where the program's lines name the display; set once, before the handler can run.
+gchar* x11_display_name = nullptr;
+
+int on_x11_io_error(Display*) {
+    backend::display_lost(x11_display_name != nullptr ? x11_display_name : "");
+}
+
+struct ConnectionWatch {
+    GSource source;
+    int fd;
+    gpointer tag;
+    gchar* display_name;
+};
+
+// Asked of the socket itself, without waiting: the main loop's own poll may be a round old.
+bool connection_closed(int fd) {
+    pollfd probe{fd, POLLRDHUP, 0};
+    return ::poll(&probe, 1, 0) > 0 &&
+           (probe.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+gboolean watch_prepare(GSource* source, gint* timeout) {
+    *timeout = -1;
+    return connection_closed(reinterpret_cast<ConnectionWatch*>(source)->fd) ? TRUE : FALSE;
+}
+
+gboolean watch_check(GSource* source) {
+    auto* watch = reinterpret_cast<ConnectionWatch*>(source);
+    return (g_source_query_unix_fd(source, watch->tag) & (G_IO_HUP | G_IO_ERR | G_IO_NVAL)) != 0 &&
+                   connection_closed(watch->fd)
+               ? TRUE
+               : FALSE;
+}
+
+// GLib also dispatches a source whose check said no when its socket showed any condition at
+// all, so the socket is asked once more.
+gboolean watch_dispatch(GSource* source, GSourceFunc, gpointer) {
+    const auto* watch = reinterpret_cast<ConnectionWatch*>(source);
+    if (!connection_closed(watch->fd)) {
+        return G_SOURCE_CONTINUE;
+    }
+    backend::display_lost(watch->display_name != nullptr ? watch->display_name : "");
+}
+
+void watch_finalize(GSource* source) {
+    g_free(reinterpret_cast<ConnectionWatch*>(source)->display_name);
+}
+
+GSourceFuncs connection_watch_funcs = {watch_prepare,  watch_check, watch_dispatch,
+                                       watch_finalize, nullptr,     nullptr};
+
+// Ahead of GDK's events (G_PRIORITY_DEFAULT) and of the engine's most urgent sources
+// (G_PRIORITY_HIGH): a source of higher priority that is ready keeps the others from being
+// prepared, checked and dispatched in that round.
+constexpr int before_every_other_source = G_PRIORITY_HIGH - 100;
+
+void watch_wayland_connection(GdkDisplay* display) {
+    const int fd = wl_display_get_fd(gdk_wayland_display_get_wl_display(display));
+    GSource* source = g_source_new(&connection_watch_funcs, sizeof(ConnectionWatch));
+    auto* watch = reinterpret_cast<ConnectionWatch*>(source);
+    watch->fd = fd;
+    watch->display_name = g_strdup(gdk_display_get_name(display));
+    watch->tag = g_source_add_unix_fd(source, fd,
+                                      static_cast<GIOCondition>(G_IO_HUP | G_IO_ERR | G_IO_NVAL));
+    g_source_set_priority(source, before_every_other_source);
+    g_source_set_name(source, "display connection watch");
+    // The source lives as long as the program: the main context holds it.
+    g_source_attach(source, nullptr);
+    g_source_unref(source);
+}
+
+} // namespace
+
+void load_again_when_web_process_ends(WebKitWebView* view, std::string address) {
+    auto* watch = new WebProcessWatch{{}, std::move(address)};
+    g_object_set_data_full(G_OBJECT(view), "web-process-watch", watch,
+                           [](gpointer data) { delete static_cast<WebProcessWatch*>(data); });
+    g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), watch);
+}
+
+void end_when_display_lost(GdkDisplay* display) {
+    if (display == nullptr) {
+        return;
+    }
+    if (GDK_IS_X11_DISPLAY(display)) {
+        x11_display_name = g_strdup(gdk_display_get_name(display));
+        XSetIOErrorHandler(on_x11_io_error);
+    } else if (GDK_IS_WAYLAND_DISPLAY(display)) {
+        watch_wayland_connection(display);
+    }
+}
+
+} // namespace runtime::gtk
