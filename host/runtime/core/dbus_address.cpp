@@ -1,5 +1,7 @@
 #include "dbus_address.hpp"
 
+#include "percent_decode.hpp"
+
 #include <algorithm>
 
 namespace runtime {
@@ -12,19 +14,6 @@ bool optionally_escaped(char c) {
            c == '_' || c == '/' || c == '.' || c == '\\' || c == '*';
 }
 
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 std::optional<std::string> unescape(std::string_view value) {
     std::string bytes;
     for (std::size_t at = 0; at < value.size(); ++at) {
@@ -35,13 +24,13 @@ std::optional<std::string> unescape(std::string_view value) {
         if (value[at] != '%' || value.size() - at < 3) {
             return std::nullopt;
         }
-        const int high = hex_value(value[at + 1]);
-        const int low = hex_value(value[at + 2]);
+        const auto high = hex_digit_value(value[at + 1]);
+        const auto low = hex_digit_value(value[at + 2]);
         // libdbus would read "%00" as a byte that ends the value early.
-        if (high < 0 || low < 0 || (high == 0 && low == 0)) {
+        if (!high || !low || (*high == 0 && *low == 0)) {
             return std::nullopt;
         }
-        bytes.push_back(static_cast<char>(high * 16 + low));
+        bytes.push_back(static_cast<char>(*high * 16 + *low));
         at += 2;
     }
     return bytes;

@@ -1,11 +1,8 @@
 #include "percent_decode.hpp"
 
-#include <optional>
-
 namespace runtime {
-namespace {
 
-std::optional<int> hex_value(char digit) {
+std::optional<int> hex_digit_value(char digit) {
     if (digit >= '0' && digit <= '9') {
         return digit - '0';
     }
@@ -18,16 +15,14 @@ std::optional<int> hex_value(char digit) {
     return std::nullopt;
 }
 
-} // namespace
-
 std::string percent_decode(std::string_view text) {
     std::string bytes;
     bytes.reserve(text.size());
     std::size_t i = 0;
     while (i < text.size()) {
         if (text[i] == '%' && i + 2 < text.size()) {
-            const auto high = hex_value(text[i + 1]);
-            const auto low = hex_value(text[i + 2]);
+            const auto high = hex_digit_value(text[i + 1]);
+            const auto low = hex_digit_value(text[i + 2]);
             if (high && low) {
                 bytes += static_cast<char>(*high * 16 + *low);
                 i += 3;
