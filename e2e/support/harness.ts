@@ -10,7 +10,7 @@ import { Builder, Capabilities, type WebDriver } from 'selenium-webdriver';
 
 const run = promisify(execFile);
 const repository = resolve(import.meta.dirname, '../..');
-export const automationBinary = join(repository, 'build/automation/tavroOVAMI');
+export const automationBinary = join(repository, 'build/program/automation/tavroOVAMI');
 const recordExit = join(repository, 'e2e/fixtures/record-exit');
 
 /** A running copy of the program, driven through its own WebKitWebDriver. */

@@ -160,7 +160,7 @@ export function productPageAddress(makerDomain: string): string {
 }
 
 const repository = resolve(import.meta.dirname, '../..');
-export const releaseBinary = join(repository, 'build/release/tavroOVAMI');
+export const releaseBinary = join(repository, 'build/program/tavroOVAMI');
 const recordPid = join(repository, 'e2e/fixtures/record-pid');
 
 /** What became of one attempt to drive a build through WebKitWebDriver. */
