@@ -142,7 +142,9 @@ test-user: bootstrap-test page
 
 # The package installed with apt and started on fresh Debian 12 and 13 systems (mmdebstrap from
 # apt's own registry; needs root, through sudo if need be).
-test-package: bootstrap-test package
+# In make test the first lane has made the package (PROGRAMS_BUILT, see scripts/lanes), and this
+# lane, which runs beside the others, builds nothing in the program tree they use.
+test-package: bootstrap-test $(if $(PROGRAMS_BUILT),,package)
 	scripts/test-package $(PACKAGE_FILE)
 
 test-install: bootstrap-test build
