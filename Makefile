@@ -62,8 +62,17 @@ bootstrap:
 bootstrap-test:
 	@scripts/bootstrap all
 
+# Built again only when a file it is made from is newer than the last build, or the domain
+# changed: each lane of make test asks for it, and a new page means packing it and linking again.
+PAGE_INPUTS = page package.json package-lock.json
 page: bootstrap
-	MAKER_DOMAIN=$(MAKER_DOMAIN) npm run --silent build:page
+	@stamp=build/page-built; \
+	if [ ! -f $$stamp ] || [ ! -d dist ] || [ "$$(cat $$stamp)" != "$(MAKER_DOMAIN)" ] || \
+	   [ -n "$$(find $(PAGE_INPUTS) -newer $$stamp -print -quit)" ]; then \
+	  echo "MAKER_DOMAIN=$(MAKER_DOMAIN) npm run --silent build:page"; \
+	  MAKER_DOMAIN=$(MAKER_DOMAIN) npm run --silent build:page && mkdir -p build && \
+	  echo "$(MAKER_DOMAIN)" >$$stamp; \
+	fi
 
 build: page
 	$(call program,tavroOVAMI)
