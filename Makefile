@@ -139,7 +139,8 @@ test-a11y: bootstrap-test e2e-program
 	$(DESKTOP_VITEST) accessibility
 
 # The page at double density, its window icon and the installed icons.
-test-hidpi: bootstrap-test e2e-program
+# The installed icons come from the program tree's install, which takes the release program.
+test-hidpi: bootstrap-test build e2e-program
 	$(DESKTOP_VITEST) high_density
 
 # The program as an ordinary user runs it: a dedicated system account with no password and no
