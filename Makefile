@@ -138,8 +138,8 @@ test-wm: bootstrap-test e2e-program
 test-a11y: bootstrap-test e2e-program
 	$(DESKTOP_VITEST) accessibility
 
-# The page at double density, its window icon and the installed icons.
-# The installed icons come from the program tree's install, which takes the release program.
+# The page at double density, its window icon and the installed icons (the program tree's install,
+# which takes the release program).
 test-hidpi: bootstrap-test build e2e-program
 	$(DESKTOP_VITEST) high_density
 
