@@ -3,111 +3,152 @@
 # The two settings a packager changes.
 MAKER_DOMAIN ?= example.com
 APP_IDENTIFIER ?= com.example.ovami
-# The program that opens addresses; the end-to-end tests point the automation build elsewhere.
+# The program that opens addresses in the release program and the package.
 HOST_OPENER ?= /usr/bin/xdg-open
 
 JOBS ?= $(shell nproc)
-CMAKE_SETTINGS = -DMAKER_DOMAIN=$(MAKER_DOMAIN) -DAPP_IDENTIFIER=$(APP_IDENTIFIER)
+# Make's messages on entering and leaving folders say nothing a reader needs.
+MAKEFLAGS += --no-print-directory
+# Every tree compiles through ccache (installed by bootstrap), so a source compiled with the
+# same flags in another tree, or in an earlier build of the same one, is not compiled again.
+# Paths below the checkout count as relative, so clones elsewhere share the cache too.
+export CMAKE_C_COMPILER_LAUNCHER ?= ccache
+export CMAKE_CXX_COMPILER_LAUNCHER ?= ccache
+export CCACHE_BASEDIR ?= $(CURDIR)
+CMAKE_SETTINGS = -DMAKER_DOMAIN=$(MAKER_DOMAIN) -DAPP_IDENTIFIER=$(APP_IDENTIFIER) \
+  -DHOST_OPENER=$(HOST_OPENER) -DCMAKE_C_COMPILER_LAUNCHER=$(CMAKE_C_COMPILER_LAUNCHER) \
+  -DCMAKE_CXX_COMPILER_LAUNCHER=$(CMAKE_CXX_COMPILER_LAUNCHER)
 # No reset when the last client leaves: a program started just then would find no display.
 XVFB = xvfb-run -a -s "-screen 0 1280x1024x24 -noreset"
 # The version's one source; read only where a recipe needs it, once bootstrap has installed node.
 APP_VERSION = $(shell node -p "require('./package.json').version")
 PACKAGE_FILE = build/package/tavroovami_$(APP_VERSION)_amd64.deb
-# The opener that the end-to-end tests read launches from.
-RECORDING_OPENER = $(CURDIR)/e2e/fixtures/recording-opener.cjs
 
 # The one recipe for a build tree: configures build/<tree> with the packager's settings and
-# these CMake settings, then builds these targets.
+# these CMake settings, then builds these targets. A tree is configured again only when the
+# settings changed; CMake itself notices a changed CMakeLists.txt when it builds.
 # usage: $(call configure_and_build,<tree>,<CMake settings>,<targets>)
 define configure_and_build
-	cmake -S . -B build/$(1) $(CMAKE_SETTINGS) $(2)
+	@settings='$(strip $(CMAKE_SETTINGS) $(2))'; \
+	if [ ! -f build/$(1)/CMakeCache.txt ] || [ "$$(cat build/$(1)/make-settings 2>/dev/null)" != "$$settings" ]; then \
+	  echo "cmake -S . -B build/$(1) $$settings"; \
+	  cmake -S . -B build/$(1) $$settings && echo "$$settings" >build/$(1)/make-settings; \
+	fi
 	cmake --build build/$(1) -j $(JOBS) --target $(3)
 endef
 
-.PHONY: all bootstrap page build run dev automation test test-core test-unit test-page test-e2e test-install package \
-        screenshot bench fuzz test-sanitize test-fuzz format clean e2e-program test-wayland test-wm \
-        test-a11y test-hidpi test-package test-dev-server test-user test-user-mounts \
-        test-translations
+# The program tree, build/program: one compiled runtime, linked into the release program
+# (build/program/tavroOVAMI) and its variants, each in a folder of its own and also named
+# tavroOVAMI: automation/ (WebKitWebDriver may drive it; it opens addresses through the
+# recording opener of the end-to-end tests), dev/ (the page from the development server),
+# dev-automation/ (both) and, with make bench, bench/. The unit tests and the package come from
+# this tree too. The tests are built once make test or a test lane has asked for them (and
+# installed GoogleTest); make run needs neither.
+PROGRAM_SETTINGS = -DCMAKE_BUILD_TYPE=Release -DHOST_BENCHMARKS=OFF \
+  $(if $(filter test% programs,$(MAKECMDGOALS)),-DHOST_TESTS=ON)
+program = $(call configure_and_build,program,$(PROGRAM_SETTINGS),$(1))
+
+.PHONY: all bootstrap bootstrap-test page build run dev automation test test-core test-unit test-page \
+        test-e2e test-install package screenshot bench fuzz test-sanitize test-fuzz format clean \
+        e2e-program programs test-wayland test-wm test-a11y test-hidpi test-package test-dev-server \
+        test-user test-user-mounts test-translations
 
 all: build
 
+# What building and running need; the tests' own packages come with bootstrap-test.
 bootstrap:
-	@scripts/bootstrap
+	@scripts/bootstrap build run
 
+bootstrap-test:
+	@scripts/bootstrap all
+
+# Built again only when a file it is made from is newer than the last build, or the domain
+# changed: each lane of make test asks for it, and a new page means packing it and linking again.
+PAGE_INPUTS = page package.json package-lock.json
 page: bootstrap
-	MAKER_DOMAIN=$(MAKER_DOMAIN) npm run --silent build:page
+	@stamp=build/page-built; \
+	if [ ! -f $$stamp ] || [ ! -d dist ] || [ "$$(cat $$stamp)" != "$(MAKER_DOMAIN)" ] || \
+	   [ -n "$$(find $(PAGE_INPUTS) -newer $$stamp -print -quit)" ]; then \
+	  echo "MAKER_DOMAIN=$(MAKER_DOMAIN) npm run --silent build:page"; \
+	  MAKER_DOMAIN=$(MAKER_DOMAIN) npm run --silent build:page && mkdir -p build && \
+	  echo "$(MAKER_DOMAIN)" >$$stamp; \
+	fi
 
 build: page
-	$(call configure_and_build,release,-DCMAKE_BUILD_TYPE=Release -DHOST_TESTS=ON,tavroOVAMI)
+	$(call program,tavroOVAMI)
 
 run: build
-	build/release/tavroOVAMI
+	build/program/tavroOVAMI
 
 # The page from the Vite development server in the real window, reloaded as page/ changes. Only
-# this build loads it, and only this build admits calls from the server's origin.
+# this variant loads it, and only this variant admits calls from the server's origin.
 dev: page
-	$(call configure_and_build,dev,-DCMAKE_BUILD_TYPE=Debug -DHOST_DEV_SERVER=ON -DHOST_TESTS=OFF,tavroOVAMI)
+	$(call program,tavroOVAMI-dev)
 	scripts/dev
 
-AUTOMATION_SETTINGS = -DCMAKE_BUILD_TYPE=Release -DHOST_AUTOMATION=ON -DHOST_TESTS=OFF
-automation: page
-	$(call configure_and_build,automation,$(AUTOMATION_SETTINGS) -DHOST_OPENER=$(HOST_OPENER),tavroOVAMI)
+# The automation variant, which the end-to-end tests drive.
+automation e2e-program: page
+	$(call program,tavroOVAMI-automation)
 
-test-unit: build
-	cmake --build build/release -j $(JOBS)
-	cd build/release && ctest --output-on-failure -j $(JOBS)
+# Everything that make test takes from the program tree, built once at its start: the release
+# program and its variants, the unit tests and the package.
+# The catalogues are checked first: a broken one fails the first lane before anything is built.
+programs: test-translations page bootstrap-test
+	$(call program,all)
+	$(package_from_program)
+
+test-unit: bootstrap-test page
+	$(call program,all)
+	cd build/program && ctest --output-on-failure -j $(JOBS)
 
 # The window shell's core, the shell service and their tests in a tree that never asks for GTK:
 # a toolkit include creeping into the core fails this build.
-test-core: bootstrap
+test-core: bootstrap-test
 	$(call configure_and_build,core,-DCMAKE_BUILD_TYPE=Release -DHOST_CORE_ONLY=ON,all)
 	cd build/core && ctest --output-on-failure -j $(JOBS)
 
 # With the bench runner's own tests, which also hold the bench's bare view to the program's
 # engine settings.
-test-page: bootstrap
+test-page: bootstrap-test
 	npm run --silent typecheck
 	npm run --silent test:page
 	npx vitest run --config bench/vitest.config.ts
 
 # The end-to-end tests read what the program opens from the recording opener's log.
 # The shipped build is tested from outside; a GTK module runs scripts in its page.
-test-e2e: build e2e-program
-	cmake --build build/release -j $(JOBS) --target page_script_module
+test-e2e: bootstrap-test page
+	$(call program,tavroOVAMI tavroOVAMI-automation page_script_module)
 	$(XVFB) npm run --silent test:e2e
-
-# The automation build with the recording opener, which the end-to-end tests drive.
-e2e-program: page
-	$(call configure_and_build,automation,$(AUTOMATION_SETTINGS) -DHOST_OPENER=$(RECORDING_OPENER),tavroOVAMI)
 
 # Desktop tests: each starts its own display, session bus and, where needed, window manager and
 # accessibility bus (e2e/support/harness.ts), and runs without the X server of test-e2e.
 DESKTOP_VITEST = npx vitest run --config e2e/desktops/vitest.config.ts
 
 # A core of the end-to-end tests on a headless Wayland compositor, with no X server.
-test-wayland: e2e-program
+test-wayland: bootstrap-test e2e-program
 	E2E_DESKTOP=wayland npx vitest run --config e2e/vitest.config.ts \
 	  page/fields page/preferences page/maker_link
 	$(DESKTOP_VITEST) wayland
 
 # The window and keyboard tests under a window manager, which gives focus and acts on the window.
-test-wm: e2e-program
+test-wm: bootstrap-test e2e-program
 	E2E_DESKTOP=window-manager npx vitest run --config e2e/vitest.config.ts host/window page/fields
 	$(DESKTOP_VITEST) window_manager
 
 # The page and the menu through the accessibility bus, as a screen reader reads them.
-test-a11y: e2e-program
+test-a11y: bootstrap-test e2e-program
 	$(DESKTOP_VITEST) accessibility
 
-# The page at double density, its window icon and the installed icons.
-test-hidpi: e2e-program
+# The page at double density, its window icon and the installed icons (the program tree's install,
+# which takes the release program).
+test-hidpi: bootstrap-test build e2e-program
 	$(DESKTOP_VITEST) high_density
 
 # The program as an ordinary user runs it: a dedicated system account with no password and no
 # login shell (made on the first run, then reused) on a display, session bus and runtime folder
 # of its own, its web process in a sandbox of user namespaces. Needs root, through sudo if need be.
-test-user: test-user-mounts build e2e-program
-	cmake --build build/release -j $(JOBS) --target page_script_module
+test-user: bootstrap-test page test-user-mounts
+	$(call program,tavroOVAMI tavroOVAMI-automation page_script_module)
 	scripts/test-user
 
 # That lane covers folders only in a mount namespace of its own, whatever its environment says.
@@ -116,18 +157,20 @@ test-user-mounts:
 
 # The package installed with apt and started on fresh Debian 12 and 13 systems (mmdebstrap from
 # apt's own registry; needs root, through sudo if need be).
-test-package: package
+# In make test the first lane has made the package (PROGRAMS_BUILT, see scripts/lanes), and this
+# lane, which runs beside the others, builds nothing in the program tree they use.
+test-package: bootstrap-test $(if $(PROGRAMS_BUILT),,package)
 	scripts/test-package $(PACKAGE_FILE)
 
-test-install: build
-	scripts/test-install build/release $(APP_IDENTIFIER)
+test-install: bootstrap-test build
+	scripts/test-install build/program $(APP_IDENTIFIER)
 
 # The unit tests under ASan, UBSan and LSan (build/sanitize).
-test-sanitize: page
+test-sanitize: bootstrap-test page
 	JOBS=$(JOBS) scripts/sanitize $(CMAKE_SETTINGS)
 
 # The fuzz targets of host/fuzz (build/fuzz, clang): a short run for the tests, a longer one here.
-test-fuzz: page
+test-fuzz: bootstrap-test page
 	JOBS=$(JOBS) scripts/fuzz 15
 
 fuzz: page
@@ -135,9 +178,8 @@ fuzz: page
 
 # The development-server build (automation on, the recording opener) against a Vite server
 # that the test starts: the page comes from the server, its calls are admitted, it reloads.
-test-dev-server: page
-	$(call configure_and_build,dev-automation,$(AUTOMATION_SETTINGS) -DHOST_DEV_SERVER=ON \
-	  -DHOST_OPENER=$(RECORDING_OPENER),tavroOVAMI)
+test-dev-server: bootstrap-test page
+	$(call program,tavroOVAMI-dev-automation)
 	$(XVFB) npx vitest run --config e2e/dev_server/vitest.config.ts
 
 # The translation catalogues, checked before anything is built: each one readable and complete,
@@ -146,30 +188,42 @@ test-translations: bootstrap
 	po/check
 	python3 po/tests/catalogues_test.py
 
-test: test-translations test-core test-unit test-page test-e2e test-user test-install test-sanitize test-fuzz test-wayland test-wm test-a11y test-hidpi test-package \
-      test-dev-server
+# The lanes of make test (scripts/lanes): each starts with a line naming it and ends with one
+# saying whether it passed and how long it took; its output is in build/lanes/<lane>.log and is
+# shown whole when it fails; a table of the lanes and their times closes the run. The first lane
+# builds what the others share. The lanes of BESIDE_LANES wait mostly on the network and the
+# disk: they run in the background beside the others, which use the processor one at a time.
+BESIDE_LANES = test-package
+TEST_LANES = test-core test-unit test-page test-e2e test-user test-install test-sanitize test-fuzz \
+  test-wayland test-wm test-a11y test-hidpi test-dev-server
+test: bootstrap-test
+	@MAKE='$(MAKE)' scripts/lanes programs --beside $(BESIDE_LANES) -- $(TEST_LANES)
 
-package: page
-	$(call configure_and_build,package,-DCMAKE_BUILD_TYPE=Release -DHOST_TESTS=OFF \
-	  -DCMAKE_INSTALL_PREFIX=/usr,tavroOVAMI)
-	cd build/package && cpack
+# The package is made from the program tree's release program.
+define package_from_program
+	cd build/program && cpack -B $(CURDIR)/build/package >/dev/null
 	@echo "package: $(PACKAGE_FILE)"
+endef
+package: page
+	@scripts/bootstrap package
+	$(call program,tavroOVAMI)
+	$(package_from_program)
 
 # Also the README's picture of the window in both looks, docs/window.png.
-screenshot: build e2e-program
-	scripts/screenshot build/release/tavroOVAMI build/screenshot.png
+screenshot: bootstrap-test build e2e-program
+	scripts/screenshot build/program/tavroOVAMI build/screenshot.png
 	$(XVFB) npx vite-node scripts/looks-picture.ts -- docs/window.png
 
 # Benchmarks against a bare web view window; they report figures and never fail on them.
 # The bench page goes to its own folder so that dist/ stays the page of the other builds.
-BENCH_DIST = $(CURDIR)/build/bench/dist
+BENCH_DIST = $(CURDIR)/build/program/bench/dist
 BENCH_ROUNDS ?= 10
 BENCH_BREAKDOWN_ROUNDS ?= 5
-bench: e2e-program
+bench: bootstrap-test e2e-program
 	MAKER_DOMAIN=$(MAKER_DOMAIN) PAGE_BENCH=1 npx vite build page --outDir $(BENCH_DIST) --logLevel warn
-	$(call configure_and_build,bench,-DCMAKE_BUILD_TYPE=Release -DHOST_TESTS=OFF -DHOST_BENCH=ON \
-	  -DHOST_BENCH_LINGER_MS=7000 -DHOST_BENCHMARKS=ON -DPAGE_DIST=$(BENCH_DIST),\
-	  tavroOVAMI bench_baseline serve_page_bench)
+	$(call configure_and_build,program,$(PROGRAM_SETTINGS) -DHOST_BENCHMARKS=ON \
+	  -DHOST_BENCH_LINGER_MS=7000 -DBENCH_PAGE_DIST=$(BENCH_DIST),\
+	  tavroOVAMI-bench bench_baseline serve_page_bench)
 	npx tsc --noEmit -p bench/tsconfig.json
 	npx vitest run --config bench/vitest.config.ts
 	$(XVFB) npx vite-node bench/run.ts -- --rounds $(BENCH_ROUNDS) \

@@ -1,5 +1,5 @@
 // `make bench`: the calculator's bench build against bare web view windows, under one X server.
-// Prints the figures and writes them to build/bench/results.json.
+// Prints the figures and writes them to build/program/bench/results.json.
 //
 // Three yardsticks, each the same bare GTK window and web view with the calculator's engine
 // settings, its web context and view settings and its script engine's options (bench/baseline):
@@ -40,7 +40,7 @@ import {
 import { VARIANTS, writeVariant, type Variant } from './variants';
 
 const repository = fileURLToPath(new URL('..', import.meta.url));
-const benchBuild = join(repository, 'build/bench');
+const benchBuild = join(repository, 'build/program/bench');
 const calculatorBinary = join(benchBuild, 'tavroOVAMI');
 const baselineBinary = join(benchBuild, 'bench_baseline');
 // The bench build's page (with its ready signal), which the bench executable carries packed.
@@ -62,7 +62,7 @@ const DESCRIPTIONS: Record<Program, string> = {
   jitBaseline: 'bare view, empty page, with the JIT',
   engineDefaults: "bare view, empty page, WebKitGTK's defaults",
 };
-const serveBenchmark = join(benchBuild, 'bench/serve_page/serve_page_bench');
+const serveBenchmark = join(benchBuild, 'serve_page/serve_page_bench');
 const pageFolder = join(repository, 'dist');
 const resultsFile = join(benchBuild, 'results.json');
 

@@ -177,7 +177,7 @@ describe('on a screen of double density (GDK_SCALE=2)', () => {
   it('finds an installed theme icon that fits each size at double density', async () => {
     const prefix = mkdtempSync(join(tmpdir(), 'tavro-install-'));
     try {
-      const build = resolve(import.meta.dirname, '../../build/automation');
+      const build = resolve(import.meta.dirname, '../../build/program');
       await run('cmake', ['--install', build, '--prefix', prefix]);
       // Sizes a dock, a task switcher or a launcher asks for.
       const sizes = [16, 32, 48, 64, 128];

@@ -6,7 +6,7 @@ import { invokeFromPage, markPage, pageState } from '../support/host_helpers';
 import { sessionStarter } from '../support/sessions';
 
 const repository = resolve(import.meta.dirname, '../..');
-const devBinary = join(repository, 'build/dev-automation/tavroOVAMI');
+const devBinary = join(repository, 'build/program/dev-automation/tavroOVAMI');
 // The address the configuration names for the development server.
 const DEV_ADDRESS = 'http://localhost:5173/';
 

@@ -1,6 +1,6 @@
 import { defineConfig } from 'vitest/config';
 
-// Drives the development-server build (build/dev-automation) against a Vite server it starts.
+// Drives the development-server build (build/program/dev-automation) against a Vite server it starts.
 export default defineConfig({
   test: {
     root: 'e2e/dev_server',

@@ -15,18 +15,21 @@ export { waitFor };
 
 const repository = resolve(import.meta.dirname, '../..');
 /** The build with automation on and the recording opener, which the tests drive. */
-export const automationBinary = join(repository, 'build/automation/tavroOVAMI');
+export const automationBinary = join(repository, 'build/program/automation/tavroOVAMI');
 /** The build as shipped, tested from outside. */
-export const releaseBinary = join(repository, 'build/release/tavroOVAMI');
+export const releaseBinary = join(repository, 'build/program/tavroOVAMI');
 // Runs the program, writing down its id as it starts and its exit status once it ends.
 const recordRun = join(repository, 'e2e/fixtures/record-run');
 
 /**
- * The application identifier `binary` was built with, as its build tree's settings hold it:
- * the tests follow whatever the packager chose.
+ * The application identifier `binary` was built with, as the settings of the build tree it lies
+ * in hold it (a variant's folder is inside that tree): the tests follow whatever the packager
+ * chose.
  */
 export function appIdentifier(binary: string = automationBinary): string {
-  const settings = join(dirname(binary), 'CMakeCache.txt');
+  let tree = dirname(binary);
+  while (!existsSync(join(tree, 'CMakeCache.txt')) && dirname(tree) !== tree) tree = dirname(tree);
+  const settings = join(tree, 'CMakeCache.txt');
   const identifier = /^APP_IDENTIFIER:\w+=(.*)$/m.exec(readFileSync(settings, 'utf8'))?.[1];
   if (!identifier) throw new Error(`${settings} names no APP_IDENTIFIER`);
   return identifier;

@@ -9,7 +9,7 @@ const repository = resolve(import.meta.dirname, '../..');
 /** A GTK module that runs PAGE_SCRIPT in the program's page once it has loaded. */
 export const pageScriptModule = join(
   repository,
-  'build/release/host/tests/libpage_script_module.so',
+  'build/program/host/tests/libpage_script_module.so',
 );
 
 /** One run of a program started directly, with data folders of its own. */

@@ -14,8 +14,9 @@ struct PageSource {
     std::vector<std::string> own_origins;
 };
 
-// Defined once per build: page_source.cpp serves the compiled-in page, and
-// dev_server/page_source.cpp, in builds made with HOST_DEV_SERVER, the development server's.
+// Defined once per program: page_source.cpp serves the compiled-in page, and
+// dev_server/page_source.cpp, which the development-server programs link in its place, the
+// development server's.
 [[nodiscard]] PageSource page_source(const AppConfig& config, const WindowSettings& window);
 
 } // namespace runtime

@@ -9,10 +9,6 @@
 
 #include <utility>
 
-#ifndef HOST_OPENER
-#define HOST_OPENER "/usr/bin/xdg-open"
-#endif
-
 namespace services::shell {
 
 namespace {
@@ -114,7 +110,7 @@ void ShellService::open(runtime::HostCall& call) const {
 }
 
 std::unique_ptr<runtime::Service> make_service() {
-    return std::make_unique<ShellService>(HOST_OPENER);
+    return std::make_unique<ShellService>(opener_program());
 }
 
 } // namespace services::shell

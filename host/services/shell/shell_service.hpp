@@ -36,7 +36,12 @@ class ShellService final : public runtime::Service {
     runtime::WorkerPool* workers_ = nullptr;
 };
 
-// The service as the application registers it, opening through the build's opener.
+// The program that opens addresses with the user's default handler: the packager's choice
+// (opener.cpp, in the service's library), or the end-to-end tests' recording opener in the
+// programs they drive, which link their own opener.cpp ahead of the library.
+[[nodiscard]] std::string opener_program();
+
+// The service as the application registers it, opening through the program's opener.
 [[nodiscard]] std::unique_ptr<runtime::Service> make_service();
 
 } // namespace services::shell
