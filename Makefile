@@ -46,7 +46,9 @@ endef
 # installed GoogleTest); make run needs neither.
 PROGRAM_SETTINGS = -DCMAKE_BUILD_TYPE=Release -DHOST_BENCHMARKS=OFF \
   $(if $(filter test% programs,$(MAKECMDGOALS)),-DHOST_TESTS=ON)
-program = $(call configure_and_build,program,$(PROGRAM_SETTINGS),$(1))
+# In make test the lanes after the first take the tree it built (PROGRAMS_BUILT, see
+# scripts/lanes): lanes that run beside each other never build in the tree they all use.
+program = $(if $(PROGRAMS_BUILT),,$(call configure_and_build,program,$(PROGRAM_SETTINGS),$(1)))
 
 .PHONY: all bootstrap bootstrap-test page build run dev automation test test-core test-unit test-page \
         test-e2e test-install package screenshot bench fuzz test-sanitize test-fuzz format clean \
@@ -197,7 +199,7 @@ BESIDE_LANES = test-package
 TEST_LANES = test-core test-unit test-page test-e2e test-user test-install test-sanitize test-fuzz \
   test-wayland test-wm test-a11y test-hidpi test-dev-server
 test: bootstrap-test
-	@MAKE='$(MAKE)' scripts/lanes programs --beside $(BESIDE_LANES) -- $(TEST_LANES)
+	@MAKE='$(MAKE)' exec scripts/lanes programs --beside $(BESIDE_LANES) -- $(TEST_LANES)
 
 # The package is made from the program tree's release program.
 define package_from_program
