@@ -42,10 +42,11 @@ endef
 # tavroOVAMI: automation/ (WebKitWebDriver may drive it; it opens addresses through the
 # recording opener of the end-to-end tests), dev/ (the page from the development server),
 # dev-automation/ (both) and, with make bench, bench/. The unit tests and the package come from
-# this tree too. The tests are built once make test or a test lane has asked for them (and
-# installed GoogleTest); make run needs neither.
+# this tree too. The tests are configured wherever GoogleTest is installed, whichever target
+# asks, so that make run and make test do not configure the tree again in turn; make run needs
+# no GoogleTest. Read as the recipe runs, after bootstrap-test may have installed it.
 PROGRAM_SETTINGS = -DCMAKE_BUILD_TYPE=Release -DHOST_BENCHMARKS=OFF \
-  $(if $(filter test% programs,$(MAKECMDGOALS)),-DHOST_TESTS=ON)
+  -DHOST_TESTS=$(shell pkg-config --exists gtest && echo ON || echo OFF)
 # In make test the lanes after the first take the tree it built (PROGRAMS_BUILT, see
 # scripts/lanes): lanes that run beside each other never build in the tree they all use.
 program = $(if $(PROGRAMS_BUILT),,$(call configure_and_build,program,$(PROGRAM_SETTINGS),$(1)))
