@@ -42,11 +42,14 @@ endef
 # tavroOVAMI: automation/ (WebKitWebDriver may drive it; it opens addresses through the
 # recording opener of the end-to-end tests), dev/ (the page from the development server),
 # dev-automation/ (both) and, with make bench, bench/. The unit tests and the package come from
-# this tree too. The tests are built once make test or a test lane has asked for them (and
-# installed GoogleTest); make run needs neither.
+# this tree too. The tests are configured wherever GoogleTest is installed, whichever target
+# asks, so that make run and make test do not configure the tree again in turn; make run needs
+# no GoogleTest. Read as the recipe runs, after bootstrap-test may have installed it.
 PROGRAM_SETTINGS = -DCMAKE_BUILD_TYPE=Release -DHOST_BENCHMARKS=OFF \
-  $(if $(filter test% programs,$(MAKECMDGOALS)),-DHOST_TESTS=ON)
-program = $(call configure_and_build,program,$(PROGRAM_SETTINGS),$(1))
+  -DHOST_TESTS=$(shell pkg-config --exists gtest && echo ON || echo OFF)
+# In make test the lanes after the first take the tree it built (PROGRAMS_BUILT, see
+# scripts/lanes): lanes that run beside each other never build in the tree they all use.
+program = $(if $(PROGRAMS_BUILT),,$(call configure_and_build,program,$(PROGRAM_SETTINGS),$(1)))
 
 .PHONY: all bootstrap bootstrap-test page build run dev automation test test-core test-unit test-page \
         test-e2e test-install package screenshot bench fuzz test-sanitize test-fuzz format clean \
@@ -197,7 +200,7 @@ BESIDE_LANES = test-package
 TEST_LANES = test-core test-unit test-page test-e2e test-user test-install test-sanitize test-fuzz \
   test-wayland test-wm test-a11y test-hidpi test-dev-server
 test: bootstrap-test
-	@MAKE='$(MAKE)' scripts/lanes programs --beside $(BESIDE_LANES) -- $(TEST_LANES)
+	@MAKE='$(MAKE)' exec scripts/lanes programs --beside $(BESIDE_LANES) -- $(TEST_LANES)
 
 # The package is made from the program tree's release program.
 define package_from_program

@@ -3,7 +3,9 @@
 // from the same headers (host/runtime/include/runtime/backend/view_policy.h and
 // engine_options.h). This builds the bare view and a small probe of those headers, starts the
 // bare view on a display of its own, and holds what its view and web context hold, and the
-// environment its web process runs with, to what the headers decide.
+// environment its web process runs with, to what the headers decide. Most of the policy's values
+// are WebKitGTK's defaults too, so one more start with every field of the policy turned around
+// shows that each of the calculator's calls takes effect.
 
 import { execFileSync, spawn, type ChildProcess } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
@@ -25,6 +27,23 @@ const compile = ['-std=c11', '-Wall', '-Wextra', '-Wpedantic', '-Werror', ...inc
 interface Decided {
   settings: Record<string, unknown>;
   engine_options: [string, string][];
+}
+
+/** For each cache model, the one `--inverted-policy` sets: neither it nor WebKit's default. */
+const OTHER_CACHE_MODEL: Record<string, string> = {
+  'document-viewer': 'document-browser',
+  'document-browser': 'document-viewer',
+  'web-browser': 'document-browser',
+};
+
+/** What the bare view shows with `--inverted-policy`: every field of `settings` turned around. */
+function inverted(settings: Record<string, unknown>): Record<string, unknown> {
+  return Object.fromEntries(
+    Object.entries(settings).map(([name, value]) => [
+      name,
+      name === 'cache_model' ? OTHER_CACHE_MODEL[value as string] : !(value as boolean),
+    ]),
+  );
 }
 
 /** What one start of the bare view showed. */
@@ -110,6 +129,7 @@ describe("the bare view's engine", () => {
   let decided: Decided;
   let calculator: Shown;
   let defaults: Shown;
+  let turnedAround: Shown;
 
   beforeAll(async () => {
     const probe = join(folder, 'policy_probe');
@@ -139,6 +159,7 @@ describe("the bare view's engine", () => {
     decided = JSON.parse(execFileSync(probe, { encoding: 'utf8' })) as Decided;
     calculator = await show(baseline, folder, []);
     defaults = await show(baseline, folder, ['--engine-defaults']);
+    turnedAround = await show(baseline, folder, ['--inverted-policy']);
   }, 300_000);
 
   afterAll(() => {
@@ -166,5 +187,17 @@ describe("the bare view's engine", () => {
     for (const [name] of decided.engine_options) {
       expect(defaults.webProcessEnvironment.has(name), name).toBe(false);
     }
+  });
+
+  // A call left out of view_settings.h leaves WebKit's default, which for most fields is also the
+  // calculator's value: only the opposite value shows that the call is made.
+  it('holds every field of the policy when each is turned around', () => {
+    const expected = inverted(decided.settings);
+    expect(Object.keys(expected)).toHaveLength(8);
+    for (const [name, value] of Object.entries(expected)) {
+      expect(value, name).not.toBe(decided.settings[name]);
+    }
+    expect(expected.cache_model).not.toBe(defaults.settings.cache_model);
+    expect(turnedAround.settings).toEqual(expected);
   });
 });

@@ -16,7 +16,10 @@
 // ENGINE changes the engine settings: "--jit" keeps the calculator's settings but leaves the
 // script engine its just-in-time compilers; "--engine-defaults" gives the view WebKitGTK's own
 // defaults, as a program that sets nothing gets them (only the data folders, the page scheme,
-// the background colour and the sandbox stay as above).
+// the background colour and the sandbox stay as above); "--inverted-policy" sets every field of
+// the view policy to its opposite and a cache model that is neither the policy's nor WebKit's
+// default, so that bench/engine_settings.test.ts sees each of the calculator's calls take effect,
+// also those whose value for the calculator is WebKit's default.
 //
 // Every page sends the same ready signal as the bench build of the calculator: after two
 // animation frames it posts "benchReady", and the program prints "first-frame <monotonic µs>" on
@@ -69,7 +72,43 @@ static const char plain_page[] =
     "<option>IT</option><option>RM</option><option>RO</option></select></footer>" //
     READY_SCRIPT "</body></html>";
 
-typedef enum { ENGINE_CALCULATOR, ENGINE_CALCULATOR_WITH_JIT, ENGINE_DEFAULTS } Engine;
+typedef enum {
+    ENGINE_CALCULATOR,
+    ENGINE_CALCULATOR_WITH_JIT,
+    ENGINE_DEFAULTS,
+    ENGINE_INVERTED_POLICY
+} Engine;
+
+// The view policy with every field turned around.
+static ViewPolicy inverted_policy(const ViewPolicy* policy) {
+    return (ViewPolicy){
+        .developer_tools = !policy->developer_tools,
+        .tab_stops_on_links = !policy->tab_stops_on_links,
+        .back_forward_gestures = !policy->back_forward_gestures,
+        .page_cache = !policy->page_cache,
+        .console_output = !policy->console_output,
+        .script_opened_windows = !policy->script_opened_windows,
+        .gpu_drawing = !policy->gpu_drawing,
+        .permissions = policy->permissions == VIEW_PERMISSION_GRANT ? VIEW_PERMISSION_DENY
+                                                                    : VIEW_PERMISSION_GRANT,
+    };
+}
+
+// A cache model other than the policy's and other than WebKit's default (web browser).
+static ViewCacheModel other_cache_model(ViewCacheModel model) {
+    return model == VIEW_CACHE_DOCUMENT_BROWSER ? VIEW_CACHE_DOCUMENT_VIEWER
+                                                : VIEW_CACHE_DOCUMENT_BROWSER;
+}
+
+// The view policy and cache model that the engine runs with.
+static ViewPolicy engine_policy(Engine engine) {
+    return engine == ENGINE_INVERTED_POLICY ? inverted_policy(&page_view_policy) : page_view_policy;
+}
+
+static ViewCacheModel engine_cache_model(Engine engine) {
+    return engine == ENGINE_INVERTED_POLICY ? other_cache_model(page_cache_model)
+                                            : page_cache_model;
+}
 
 static const char* page_folder = NULL;
 static const char* fixed_page = empty_page;
@@ -217,7 +256,7 @@ static WebKitWebContext* create_context(gboolean sandboxed, Engine engine) {
     g_object_unref(data);
     webkit_web_context_set_sandbox_enabled(context, sandboxed);
     if (engine != ENGINE_DEFAULTS) {
-        webkit_web_context_set_cache_model(context, view_cache_model(page_cache_model));
+        webkit_web_context_set_cache_model(context, view_cache_model(engine_cache_model(engine)));
     }
     webkit_web_context_register_uri_scheme(context, SCHEME, on_page_request, NULL, NULL);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
@@ -231,14 +270,14 @@ static WebKitSettings* create_settings(Engine engine) {
     if (engine == ENGINE_DEFAULTS) {
         return webkit_settings_new();
     }
-    return view_settings_new(&page_view_policy);
+    const ViewPolicy policy = engine_policy(engine);
+    return view_settings_new(&policy);
 }
 
 static gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request,
-                                      gpointer unused) {
+                                      gpointer data) {
     (void)view;
-    (void)unused;
-    answer_permission_request(request, page_view_policy.permissions);
+    answer_permission_request(request, (ViewPermissionAnswer)GPOINTER_TO_INT(data));
     return TRUE;
 }
 
@@ -263,6 +302,8 @@ int main(int argc, char** argv) {
             engine = ENGINE_CALCULATOR_WITH_JIT;
         } else if (strcmp(argv[i], "--engine-defaults") == 0) {
             engine = ENGINE_DEFAULTS;
+        } else if (strcmp(argv[i], "--inverted-policy") == 0) {
+            engine = ENGINE_INVERTED_POLICY;
         } else if (strcmp(argv[i], "--report") == 0) {
             report = TRUE;
         } else if (strcmp(argv[i], "--plain") == 0) {
@@ -288,7 +329,8 @@ int main(int argc, char** argv) {
                      view);
     g_object_unref(content);
     if (engine != ENGINE_DEFAULTS) {
-        g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), NULL);
+        g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request),
+                         GINT_TO_POINTER(engine_policy(engine).permissions));
     }
     // The calculator's first colour, shown until the page has drawn.
     GdkRGBA background;
