@@ -2,11 +2,22 @@
 
 #include "runtime/report.hpp"
 
+#include <atomic>
+#include <nlohmann/json.hpp>
+
 namespace runtime::backend {
 
 namespace {
 
-std::string_view what_ended(WebProcessEnd why) {
+// A library's own words as they go into the line: control bytes escaped, so that none can split
+// or fake it.
+std::string printable(std::string_view text) {
+    const std::string quoted = nlohmann::json(std::string(text))
+                                   .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return quoted.substr(1, quoted.size() - 2);
+}
+
+std::string what_ended(WebProcessEnd why) {
     switch (why) {
     case WebProcessEnd::Crashed:
         return "the page's web process crashed or was killed";
@@ -14,6 +25,9 @@ std::string_view what_ended(WebProcessEnd why) {
         return "the page's web process went over its memory limit";
     case WebProcessEnd::Ended:
         return "the page's web process was ended on request";
+    case WebProcessEnd::Unresponsive:
+        return "the page's web process did not answer for " +
+               std::to_string(unanswered_web_process_limit.count()) + " seconds and was ended";
     }
     return "the page's web process ended";
 }
@@ -25,7 +39,7 @@ WebProcessAnswer WebProcessEnds::decide(WebProcessEnd why, Clock::time_point whe
         recent_.pop_front();
     }
     recent_.push_back(when);
-    std::string message(what_ended(why));
+    std::string message = what_ended(why);
     if (recent_.size() >= fatal_count) {
         const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(period).count();
         message.append(", and has ended ")
@@ -55,8 +69,26 @@ std::string lost_display_message(std::string_view display) {
     return message;
 }
 
+void library_failed(std::string_view message) {
+    fail_start("main", "a library the program runs on failed: " + printable(message));
+}
+
+// The first call writes the line and ends the process through end_process, which lets the
+// workers finish first; any later call, on another thread, waits until the line is out and
+// ends the process at once (end_process does so when another thread is already ending it, and
+// so never waits for a worker that is itself here). A later call must not return either: Xlib
+// ends the process with status 1 when its handler returns.
 void display_lost(std::string_view display) {
-    fail_start("main", lost_display_message(display));
+    static std::atomic_flag lost;
+    static std::atomic<bool> said{false};
+    if (lost.test_and_set()) {
+        said.wait(false);
+        end_failed_start();
+    }
+    report_fatal_error("main", lost_display_message(display));
+    said.store(true);
+    said.notify_all();
+    end_failed_start();
 }
 
 } // namespace runtime::backend
