@@ -2,6 +2,7 @@
 
 #include "dbus_address.hpp"
 
+#include <algorithm>
 #include <vector>
 
 namespace runtime {
@@ -29,8 +30,8 @@ enum class EntryKind {
     SocketPath,
     // A bus named another way, which only connecting could tell is there.
     Elsewhere,
-    // An entry no client can connect through (one only a bus listens on, or one that names its
-    // socket twice), or one in which WebKit would find a "path=" that is no socket path.
+    // An entry no client can connect through: one only a bus listens on, or one that names its
+    // socket twice.
     Unusable,
 };
 
@@ -47,8 +48,26 @@ EntryKind kind_of(const DbusAddressEntry& entry) {
             return EntryKind::SocketPath;
         }
     }
-    return entry.text.find("path=") == std::string::npos ? EntryKind::Elsewhere
-                                                         : EntryKind::Unusable;
+    return EntryKind::Elsewhere;
+}
+
+std::string joined(const std::vector<std::string_view>& entries) {
+    std::string text;
+    for (const std::string_view entry : entries) {
+        text.append(text.empty() ? "" : ";").append(entry);
+    }
+    return text;
+}
+
+// Entries that name a bus another way, less those in which WebKit would find a folder to bind:
+// while what is left begins with "unix:", the first entry with a "path=" in it goes.
+std::vector<std::string_view> without_misread_paths(std::vector<std::string_view> entries) {
+    while (webkit_bus_path(joined(entries))) {
+        entries.erase(std::ranges::find_if(entries, [](std::string_view entry) {
+            return entry.find("path=") != std::string_view::npos;
+        }));
+    }
+    return entries;
 }
 
 AccessibilityBusDecision drop(std::string report) {
@@ -56,6 +75,18 @@ AccessibilityBusDecision drop(std::string report) {
 }
 
 } // namespace
+
+std::optional<std::string_view> webkit_bus_path(std::string_view address) {
+    if (!address.starts_with("unix:")) {
+        return std::nullopt;
+    }
+    const auto at = address.find("path=");
+    if (at == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::string_view rest = address.substr(at + std::string_view("path=").size());
+    return rest.substr(0, rest.find(','));
+}
 
 SandboxDecision decide_sandbox(const SandboxProbe& probe) {
     const std::string bwrap(bwrap_program);
@@ -102,13 +133,13 @@ decide_accessibility_bus(std::optional<std::string_view> address,
     }
 
     std::vector<std::string> gone;
-    std::string elsewhere;
+    std::vector<std::string_view> elsewhere;
     bool all_elsewhere = true;
     for (const DbusAddressEntry& entry : *entries) {
         const EntryKind kind = kind_of(entry);
         all_elsewhere = all_elsewhere && kind == EntryKind::Elsewhere;
         if (kind == EntryKind::Elsewhere) {
-            elsewhere += (elsewhere.empty() ? "" : ";") + entry.text;
+            elsewhere.push_back(entry.text);
             continue;
         }
         // Once an entry that may reach a bus comes first, the sockets after it are only what
@@ -133,11 +164,12 @@ decide_accessibility_bus(std::optional<std::string_view> address,
         return drop("the accessibility bus " + path + " cannot be named to the page's sandbox" +
                     std::string(ignoring));
     }
-    if (all_elsewhere) {
+    const auto kept = without_misread_paths(elsewhere);
+    if (all_elsewhere && kept.size() == elsewhere.size()) {
         return {};
     }
-    if (!elsewhere.empty()) {
-        return {AccessibilityBusDecision::Action::Replace, elsewhere, {}};
+    if (!kept.empty()) {
+        return {AccessibilityBusDecision::Action::Replace, joined(kept), {}};
     }
     if (!gone.empty()) {
         std::string named;

@@ -44,6 +44,7 @@ Result<void> GtkBackend::start_toolkit(const AppConfig& config) {
                          "\" is not one that GLib accepts",
                      ErrorCode::InvalidConfiguration};
     }
+    end_on_fatal_library_messages();
     // Runs while the toolkit starts.
     native_.sandbox = SandboxCheck::start();
 
@@ -80,7 +81,7 @@ std::size_t GtkBackend::start_view(const backend::ViewDescription& view) {
     native_.views.push_back(web_view);
     backend::modes::probe_host_state(native_, index);
     backend::modes::watch_first_frame(native_, index);
-    load_again_when_web_process_ends(web_view, view.start_address);
+    load_again_when_web_process_ends(web_view, view.start_address, view.unanswered_limit);
     webkit_web_view_load_uri(web_view, view.start_address.c_str());
     return index;
 }

@@ -23,16 +23,49 @@ SandboxCheck SandboxCheck::start() {
     // mount of the system, and one it may not remount would fail the check while the real
     // sandbox works. A system that forbids unprivileged user namespaces to bwrap, or a
     // container without them, fails here.
+    const char* const command[] = {bwrap.c_str(),
+                                   "--unshare-user-try",
+                                   "--unshare-pid",
+                                   "--unshare-net",
+                                   "--unshare-ipc",
+                                   "--unshare-uts",
+                                   "--unshare-cgroup-try",
+                                   "--die-with-parent",
+                                   "--new-session",
+                                   "--ro-bind",
+                                   "/usr",
+                                   "/usr",
+                                   "--ro-bind-try",
+                                   "/lib",
+                                   "/lib",
+                                   "--ro-bind-try",
+                                   "/lib64",
+                                   "/lib64",
+                                   "--ro-bind-try",
+                                   "/bin",
+                                   "/bin",
+                                   "--ro-bind-try",
+                                   "/etc",
+                                   "/etc",
+                                   "--proc",
+                                   "/proc",
+                                   "--dev",
+                                   "/dev",
+                                   "--tmpfs",
+                                   "/tmp",
+                                   "--",
+                                   "/usr/bin/true",
+                                   nullptr};
+    return start_command(command);
+}
+
+SandboxCheck SandboxCheck::start_command(const char* const* command) {
     GError* raw_error = nullptr;
-    GObjectPtr<GSubprocess> probe(g_subprocess_new(
-        static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_SILENCE |
-                                      G_SUBPROCESS_FLAGS_STDERR_PIPE),
-        &raw_error, bwrap.c_str(), "--unshare-user-try", "--unshare-pid", "--unshare-net",
-        "--unshare-ipc", "--unshare-uts", "--unshare-cgroup-try", "--die-with-parent",
-        "--new-session", "--ro-bind", "/usr", "/usr", "--ro-bind-try", "/lib", "/lib",
-        "--ro-bind-try", "/lib64", "/lib64", "--ro-bind-try", "/bin", "/bin", "--ro-bind-try",
-        "/etc", "/etc", "--proc", "/proc", "--dev", "/dev", "--tmpfs", "/tmp", "--",
-        "/usr/bin/true", nullptr));
+    GObjectPtr<GSubprocess> probe(
+        g_subprocess_newv(command,
+                          static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_SILENCE |
+                                                        G_SUBPROCESS_FLAGS_STDERR_PIPE),
+                          &raw_error));
     if (const GErrorPtr error(raw_error); !probe) {
         return SandboxCheck(SandboxProbe{SandboxProbe::Outcome::CannotStart, false,
                                          error ? error.get()->message : ""});
@@ -40,10 +73,11 @@ SandboxCheck SandboxCheck::start() {
     return SandboxCheck(std::move(probe));
 }
 
-bool SandboxCheck::usable() {
+bool SandboxCheck::usable(std::chrono::milliseconds limit) {
     if (const auto* probe = std::get_if<GObjectPtr<GSubprocess>>(&state_)) {
-        ProcessWait waited = wait_for_process(probe->get(), std::chrono::steady_clock::now() +
-                                                                sandbox_check_time_limit);
+        // From now, not from the start: see sandbox_check_time_limit.
+        ProcessWait waited =
+            wait_for_process(probe->get(), std::chrono::steady_clock::now() + limit);
         SandboxProbe outcome{SandboxProbe::Outcome::CannotWait, waited.succeeded,
                              std::move(waited.errors)};
         switch (waited.outcome) {

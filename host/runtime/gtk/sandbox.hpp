@@ -3,6 +3,7 @@
 #include "glib_ptr.hpp"
 #include "runtime/backend/sandbox_policy.hpp"
 
+#include <chrono>
 #include <gio/gio.h>
 #include <variant>
 
@@ -15,11 +16,15 @@ class SandboxCheck {
   public:
     // Starts the try and returns at once.
     [[nodiscard]] static SandboxCheck start();
+    // Starts `command` (a program and its arguments, null-terminated) as the try, with no
+    // question whether the sandbox's programs are installed: for tests of the waiting.
+    [[nodiscard]] static SandboxCheck start_command(const char* const* command);
 
-    // Waits for the try, for the core's time limit at most from now (a bwrap that hangs would
-    // hang the web process too), and carries out the core's decision: when the sandbox cannot
-    // start, says so and why on standard error, in one line, and the page then runs without it.
-    [[nodiscard]] bool usable();
+    // Waits for the try, for `limit` (the core's time limit) at most from now (a bwrap that
+    // hangs would hang the web process too), and carries out the core's decision: when the
+    // sandbox cannot start, says so and why on standard error, in one line, and the page then
+    // runs without it.
+    [[nodiscard]] bool usable(std::chrono::milliseconds limit = sandbox_check_time_limit);
 
   private:
     using State = std::variant<GObjectPtr<GSubprocess>, SandboxProbe>;

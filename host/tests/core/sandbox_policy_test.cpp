@@ -24,14 +24,18 @@ bool is_socket(const std::string& path) {
     return live_sockets.contains(path);
 }
 
-// The path WebKit takes from an address: the text after "unix:path=" as it stands, up to a ",".
+// The path whose folder WebKitGTK 2.50 binds for an address, written out apart from the code's
+// own: only in an address that begins with "unix:", the text after the first "path=" anywhere
+// in it, as it stands, up to a ",".
 std::optional<std::string> webkit_reads(std::string_view address) {
-    constexpr std::string_view key = "unix:path=";
-    const auto at = address.find(key);
+    if (address.substr(0, 5) != "unix:") {
+        return std::nullopt;
+    }
+    const auto at = address.find("path=");
     if (at == std::string_view::npos) {
         return std::nullopt;
     }
-    const std::string_view rest = address.substr(at + key.size());
+    const std::string_view rest = address.substr(at + 5);
     return std::string(rest.substr(0, rest.find(',')));
 }
 
@@ -91,12 +95,19 @@ TEST(AccessibilityBus, KeepsReplacesOrDropsTheAddressAsLibdbusAndWebKitReadIt) {
         {"unix:", Action::Drop, "", "the accessibility bus address \"unix:" + no_bus},
         {":path=/run/live", Action::Drop, "",
          "the accessibility bus address \":path=/run/live" + no_bus},
-        // Nor one in which WebKit would find a path that is none: a key of another transport
-        // named "path", or one whose name ends so.
-        {"tcp:host=h,path=/run/live", Action::Drop, "",
-         "the accessibility bus address \"tcp:host=h,path=/run/live" + no_bus},
+        // WebKit looks for a path only in an address that begins with "unix:", and there takes
+        // the first "path=" of any entry, also after a key whose name ends so: such entries go
+        // while the address begins so, and stay where it does not.
+        {"tcp:host=h,path=/gone", Action::Keep, "", ""},
+        {"tcp:host=h,path=/gone;unix:abstract=/tmp/x", Action::Keep, "", ""},
+        {"unix:abstract=/tmp/x;tcp:host=h,path=/gone", Action::Replace, "unix:abstract=/tmp/x", ""},
         {"unix:abstract=/tmp/x,xpath=/gone;unix:abstract=/tmp/y", Action::Replace,
          "unix:abstract=/tmp/y", ""},
+        {"unix:abstract=/tmp/x,xpath=/gone;tcp:host=h,path=/gone-2", Action::Replace,
+         "tcp:host=h,path=/gone-2", ""},
+        {"unix:path=/gone;tcp:host=h,path=/gone-2", Action::Replace, "tcp:host=h,path=/gone-2", ""},
+        {"unix:abstract=/tmp/x,xpath=/gone", Action::Drop, "",
+         "the accessibility bus address \"unix:abstract=/tmp/x,xpath=/gone" + no_bus},
         // What libdbus cannot read: an empty list, a NUL, a byte that should have been escaped,
         // a broken escape. The address is quoted as it is; report() escapes it into one line.
         {"", Action::Drop, "", "the accessibility bus address \"" + unreadable},
