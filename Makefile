@@ -7,6 +7,20 @@ APP_IDENTIFIER ?= com.example.ovami
 HOST_OPENER ?= /usr/bin/xdg-open
 
 JOBS ?= $(shell nproc)
+# The backend of make build and make run: gtk (GTK 3, the default and the package's) or gtk4
+# (GTK 4 with WebKitGTK 6.0, build/program/gtk4/tavroOVAMI, whose packages only it installs).
+BACKEND ?= gtk
+ifeq ($(BACKEND),gtk)
+PROGRAM_TARGET = tavroOVAMI
+PROGRAM_FILE = build/program/tavroOVAMI
+else ifeq ($(BACKEND),gtk4)
+PROGRAM_TARGET = tavroOVAMI-gtk4
+PROGRAM_FILE = build/program/gtk4/tavroOVAMI
+else
+$(error BACKEND is gtk or gtk4, not $(BACKEND))
+endif
+# The bootstrap groups of the chosen backend.
+BACKEND_GROUPS = build run $(if $(filter gtk4,$(BACKEND)),gtk4)
 # Make's messages on entering and leaving folders say nothing a reader needs.
 MAKEFLAGS += --no-print-directory
 # Every tree compiles through ccache (installed by bootstrap), so a source compiled with the
@@ -57,7 +71,7 @@ all: build
 
 # What building and running need; the tests' own packages come with bootstrap-test.
 bootstrap:
-	@scripts/bootstrap build run
+	@scripts/bootstrap $(BACKEND_GROUPS)
 
 bootstrap-test:
 	@scripts/bootstrap all
@@ -75,10 +89,10 @@ page: bootstrap
 	fi
 
 build: page
-	$(call program,tavroOVAMI)
+	$(call program,$(PROGRAM_TARGET))
 
 run: build
-	build/program/tavroOVAMI
+	$(PROGRAM_FILE)
 
 # The page from the Vite development server in the real window, reloaded as page/ changes. Only
 # this variant loads it, and only this variant admits calls from the server's origin.
