@@ -59,7 +59,8 @@ endef
 # this tree too. The tests are built once make test or a test lane has asked for them (and
 # installed GoogleTest); make run needs neither.
 PROGRAM_SETTINGS = -DCMAKE_BUILD_TYPE=Release -DHOST_BENCHMARKS=OFF \
-  $(if $(filter test% programs,$(MAKECMDGOALS)),-DHOST_TESTS=ON)
+  $(if $(filter test% programs,$(MAKECMDGOALS)),-DHOST_TESTS=ON) \
+  $(if $(filter gtk4,$(BACKEND)),-DHOST_GTK4=ON)
 program = $(call configure_and_build,program,$(PROGRAM_SETTINGS),$(1))
 
 .PHONY: all bootstrap bootstrap-test page build run dev automation test test-core test-unit test-page \
