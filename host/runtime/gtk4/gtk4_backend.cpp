@@ -25,7 +25,7 @@ void Gtk4Backend::prepare_process(const backend::ProcessPreparation& preparation
             set_program_variable(name, value);
         }
     }
-    glib::forget_gone_accessibility_bus();
+    glib::settle_accessibility_bus_address();
     // WebKitGTK 6.0 always starts its web processes in the sandbox and has no call to run them
     // without it: only the environment can, and it is set here, while no other thread reads it.
     // So the check is waited for now, not while the toolkit starts.
