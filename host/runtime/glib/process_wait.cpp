@@ -9,7 +9,7 @@
 #include <optional>
 #include <sys/wait.h>
 
-namespace runtime::gtk {
+namespace runtime::glib {
 
 namespace {
 
@@ -184,4 +184,4 @@ ProcessWait wait_for_process(GSubprocess* process, std::chrono::steady_clock::ti
     return result;
 }
 
-} // namespace runtime::gtk
+} // namespace runtime::glib

@@ -1,4 +1,4 @@
-#include "gtk/sandbox.hpp"
+#include "glib/sandbox.hpp"
 
 #include <chrono>
 #include <cstdlib>
@@ -13,7 +13,7 @@
 #include <thread>
 #include <unistd.h>
 
-namespace runtime::gtk {
+namespace runtime::glib {
 namespace {
 
 using namespace std::chrono_literals;
@@ -107,4 +107,4 @@ TEST(SandboxCheck, CountsTheTimeLimitFromTheWaitNotFromTheStartOfTheTry) {
 }
 
 } // namespace
-} // namespace runtime::gtk
+} // namespace runtime::glib

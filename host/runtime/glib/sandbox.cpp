@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace runtime::gtk {
+namespace runtime::glib {
 
 SandboxCheck SandboxCheck::start() {
     const std::string bwrap(bwrap_program);
@@ -122,4 +122,4 @@ void settle_accessibility_bus_address() {
     }
 }
 
-} // namespace runtime::gtk
+} // namespace runtime::glib

@@ -7,7 +7,7 @@
 #include <gio/gio.h>
 #include <variant>
 
-namespace runtime::gtk {
+namespace runtime::glib {
 
 // Whether WebKit's web process sandbox can start here. WebKit starts it through bwrap and
 // ends the whole program when that fails, so bwrap is first tried with the namespaces the
@@ -39,4 +39,4 @@ class SandboxCheck {
 // and reports why when it drops it.
 void settle_accessibility_bus_address();
 
-} // namespace runtime::gtk
+} // namespace runtime::glib
