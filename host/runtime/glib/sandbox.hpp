@@ -6,7 +6,7 @@
 #include <gio/gio.h>
 #include <optional>
 
-namespace runtime::gtk {
+namespace runtime::glib {
 
 // Whether WebKit's web process sandbox can start here. WebKit starts it through bwrap and
 // ends the whole program when that fails, so bwrap is first tried with the namespaces the
@@ -31,4 +31,4 @@ class SandboxCheck {
 // which of the sockets it names exist: keeps, replaces or drops it, before the toolkit reads it.
 void forget_gone_accessibility_bus();
 
-} // namespace runtime::gtk
+} // namespace runtime::glib

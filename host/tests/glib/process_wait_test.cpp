@@ -1,4 +1,4 @@
-#include "gtk/process_wait.hpp"
+#include "glib/process_wait.hpp"
 
 #include <chrono>
 #include <csignal>
@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-namespace runtime::gtk {
+namespace runtime::glib {
 namespace {
 
 using namespace std::chrono_literals;
@@ -162,4 +162,4 @@ TEST(ProcessWait, DoesNotRunWhatTheCallersContextHasScheduled) {
 }
 
 } // namespace
-} // namespace runtime::gtk
+} // namespace runtime::glib

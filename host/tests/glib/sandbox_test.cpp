@@ -1,4 +1,4 @@
-#include "gtk/sandbox.hpp"
+#include "glib/sandbox.hpp"
 
 #include <cstdlib>
 #include <cstring>
@@ -11,7 +11,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-namespace runtime::gtk {
+namespace runtime::glib {
 namespace {
 
 // A folder with a listening socket and a plain file in it, removed afterwards.
@@ -88,4 +88,4 @@ TEST_F(SocketFolder, CarriesOutTheDecisionOnTheAccessibilityBusAddress) {
 }
 
 } // namespace
-} // namespace runtime::gtk
+} // namespace runtime::glib

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <array>
 
-namespace runtime::gtk {
+namespace runtime::glib {
 
 namespace {
 
@@ -133,4 +133,4 @@ ProcessWait wait_for_process(GSubprocess* process, std::chrono::steady_clock::ti
     return result;
 }
 
-} // namespace runtime::gtk
+} // namespace runtime::glib

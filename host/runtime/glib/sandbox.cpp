@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace runtime::gtk {
+namespace runtime::glib {
 
 SandboxCheck SandboxCheck::start() {
     SandboxCheck check;
@@ -92,4 +92,4 @@ void forget_gone_accessibility_bus() {
     }
 }
 
-} // namespace runtime::gtk
+} // namespace runtime::glib
