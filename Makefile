@@ -7,6 +7,20 @@ APP_IDENTIFIER ?= com.example.ovami
 HOST_OPENER ?= /usr/bin/xdg-open
 
 JOBS ?= $(shell nproc)
+# The backend of make build and make run: gtk (GTK 3, the default and the package's) or gtk4
+# (GTK 4 with WebKitGTK 6.0, build/program/gtk4/tavroOVAMI, whose packages only it installs).
+BACKEND ?= gtk
+ifeq ($(BACKEND),gtk)
+PROGRAM_TARGET = tavroOVAMI
+PROGRAM_FILE = build/program/tavroOVAMI
+else ifeq ($(BACKEND),gtk4)
+PROGRAM_TARGET = tavroOVAMI-gtk4
+PROGRAM_FILE = build/program/gtk4/tavroOVAMI
+else
+$(error BACKEND is gtk or gtk4, not $(BACKEND))
+endif
+# The bootstrap groups of the chosen backend.
+BACKEND_GROUPS = build run $(if $(filter gtk4,$(BACKEND)),gtk4)
 # Make's messages on entering and leaving folders say nothing a reader needs.
 MAKEFLAGS += --no-print-directory
 # Every tree compiles through ccache (installed by bootstrap), so a source compiled with the
@@ -45,7 +59,8 @@ endef
 # this tree too. The tests are built once make test or a test lane has asked for them (and
 # installed GoogleTest); make run needs neither.
 PROGRAM_SETTINGS = -DCMAKE_BUILD_TYPE=Release -DHOST_BENCHMARKS=OFF \
-  $(if $(filter test% programs,$(MAKECMDGOALS)),-DHOST_TESTS=ON)
+  $(if $(filter test% programs,$(MAKECMDGOALS)),-DHOST_TESTS=ON) \
+  $(if $(filter gtk4,$(BACKEND)),-DHOST_GTK4=ON)
 program = $(call configure_and_build,program,$(PROGRAM_SETTINGS),$(1))
 
 .PHONY: all bootstrap bootstrap-test page build run dev automation test test-core test-unit test-page \
@@ -57,7 +72,7 @@ all: build
 
 # What building and running need; the tests' own packages come with bootstrap-test.
 bootstrap:
-	@scripts/bootstrap build run
+	@scripts/bootstrap $(BACKEND_GROUPS)
 
 bootstrap-test:
 	@scripts/bootstrap all
@@ -75,10 +90,10 @@ page: bootstrap
 	fi
 
 build: page
-	$(call program,tavroOVAMI)
+	$(call program,$(PROGRAM_TARGET))
 
 run: build
-	build/program/tavroOVAMI
+	$(PROGRAM_FILE)
 
 # The page from the Vite development server in the real window, reloaded as page/ changes. Only
 # this variant loads it, and only this variant admits calls from the server's origin.

@@ -8,9 +8,7 @@ import { newDataHome, waitFor, type AppOptions, type AppSession } from './harnes
 import { ownErrorLines } from './native';
 import { descendants, processesWith } from './process_tree';
 
-/** The names the kernel gives the engine's processes (their first 15 characters). */
-export const WEB_PROCESS = 'WebKitWebProces';
-export const NETWORK_PROCESS = 'WebKitNetworkPr';
+export { NETWORK_PROCESS, WEB_PROCESS } from './process_tree';
 
 export interface WatchedRun {
   app: AppSession;

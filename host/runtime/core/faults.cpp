@@ -12,7 +12,7 @@ std::string_view what_ended(WebProcessEnd why) {
         return "the page's web process crashed or was killed";
     case WebProcessEnd::OverMemoryLimit:
         return "the page's web process went over its memory limit";
-    case WebProcessEnd::Ended:
+    case WebProcessEnd::EndedOnRequest:
         return "the page's web process was ended on request";
     }
     return "the page's web process ended";
@@ -42,7 +42,7 @@ WebProcessAnswer WebProcessEnds::decide(WebProcessEnd why, Clock::time_point whe
 void web_process_ended(WebProcessEnds& ends, WebProcessEnd why) {
     const WebProcessAnswer answer = ends.decide(why, WebProcessEnds::Clock::now());
     if (answer.step == WebProcessAnswer::Step::EndProgram) {
-        fail_start("main", answer.message);
+        end_with_fatal_error("main", answer.message);
     }
     report(answer.message);
 }
@@ -56,7 +56,7 @@ std::string lost_display_message(std::string_view display) {
 }
 
 void display_lost(std::string_view display) {
-    fail_start("main", lost_display_message(display));
+    end_with_fatal_error("main", lost_display_message(display));
 }
 
 } // namespace runtime::backend

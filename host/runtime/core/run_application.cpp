@@ -47,7 +47,8 @@ Result<int> run_application(Backend& backend, const Application& app) {
         }
         if (app.setup) {
             if (auto ready = app.setup(); !ready) {
-                fail_start("main", "error while running the application: " + ready.error().message);
+                end_with_fatal_error("main", "error while running the application: " +
+                                                 ready.error().message);
             }
         }
     });

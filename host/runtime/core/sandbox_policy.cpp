@@ -1,8 +1,7 @@
-#include "sandbox_policy.hpp"
+#include "runtime/backend/sandbox_policy.hpp"
 
 #include "dbus_address.hpp"
 
-#include <nlohmann/json.hpp>
 #include <vector>
 
 namespace runtime {
@@ -11,12 +10,9 @@ namespace {
 
 constexpr std::string_view ignoring = "; ignoring AT_SPI_BUS_ADDRESS";
 
-// Text from outside (an address, a path, another program's words) as it goes into a report
-// line: control bytes escaped, so that none can split or fake the line.
-std::string printable(std::string_view text) {
-    const std::string quoted = nlohmann::json(std::string(text))
-                                   .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    return quoted.substr(1, quoted.size() - 2);
+// ": " and the system's words, where it gave any.
+std::string with_why(const std::string& said) {
+    return said.empty() ? std::string() : ": " + said;
 }
 
 std::string first_line(std::string_view text) {
@@ -71,7 +67,7 @@ SandboxDecision decide_sandbox(const SandboxProbe& probe) {
         }
         reason = bwrap + " cannot set up the sandbox here";
         if (const std::string said = first_line(probe.said); !said.empty()) {
-            reason += ": " + printable(said);
+            reason += ": " + said;
         }
         break;
     case SandboxProbe::Outcome::TimedOut:
@@ -79,13 +75,13 @@ SandboxDecision decide_sandbox(const SandboxProbe& probe) {
                  std::to_string(sandbox_check_time_limit.count()) + " seconds";
         break;
     case SandboxProbe::Outcome::CannotWait:
-        reason = "cannot run " + bwrap + ": " + printable(probe.said);
+        reason = "cannot run " + bwrap + with_why(probe.said);
         break;
     case SandboxProbe::Outcome::CannotStart:
-        reason = "cannot start " + bwrap + ": " + printable(probe.said);
+        reason = "cannot start " + bwrap + with_why(probe.said);
         break;
     case SandboxProbe::Outcome::NotInstalled:
-        reason = printable(probe.said) + " is not installed";
+        reason = probe.said + " is not installed";
         break;
     }
     return {false, "starting the page without its sandbox: " + reason};
@@ -101,8 +97,8 @@ decide_accessibility_bus(std::optional<std::string_view> address,
     // "unix:path=" in it for a folder to bind.
     const auto entries = parse_dbus_address(*address);
     if (!entries) {
-        return drop("the accessibility bus address \"" + printable(*address) + "\" cannot be read" +
-                    std::string(ignoring));
+        return drop("the accessibility bus address \"" + std::string(*address) +
+                    "\" cannot be read" + std::string(ignoring));
     }
 
     std::vector<std::string> gone;
@@ -134,8 +130,8 @@ decide_accessibility_bus(std::optional<std::string_view> address,
         if (auto spelled = plain_unix_path_address(path)) {
             return {AccessibilityBusDecision::Action::Replace, std::move(*spelled), {}};
         }
-        return drop("the accessibility bus " + printable(path) +
-                    " cannot be named to the page's sandbox" + std::string(ignoring));
+        return drop("the accessibility bus " + path + " cannot be named to the page's sandbox" +
+                    std::string(ignoring));
     }
     if (all_elsewhere) {
         return {};
@@ -146,11 +142,11 @@ decide_accessibility_bus(std::optional<std::string_view> address,
     if (!gone.empty()) {
         std::string named;
         for (const std::string& path : gone) {
-            named += (named.empty() ? "" : ", ") + printable(path);
+            named += (named.empty() ? "" : ", ") + path;
         }
         return drop("the accessibility bus " + named + " is gone" + std::string(ignoring));
     }
-    return drop("the accessibility bus address \"" + printable(*address) +
+    return drop("the accessibility bus address \"" + std::string(*address) +
                 "\" names no bus the page can be given" + std::string(ignoring));
 }
 

@@ -11,13 +11,11 @@
 namespace runtime::glib {
 
 SandboxCheck SandboxCheck::start() {
-    SandboxCheck check;
     const std::string bwrap(bwrap_program);
     for (const std::string_view program : {bwrap_program, dbus_proxy_program}) {
         if (::access(std::string(program).c_str(), X_OK) != 0) {
-            check.outcome_ =
-                SandboxProbe{SandboxProbe::Outcome::NotInstalled, false, std::string(program)};
-            return check;
+            return SandboxCheck(
+                SandboxProbe{SandboxProbe::Outcome::NotInstalled, false, std::string(program)});
         }
     }
     // The namespaces the web process's sandbox is made of, and mounts like its own: selected
@@ -26,7 +24,7 @@ SandboxCheck SandboxCheck::start() {
     // sandbox works. A system that forbids unprivileged user namespaces to bwrap, or a
     // container without them, fails here.
     GError* raw_error = nullptr;
-    check.probe_ = GObjectPtr<GSubprocess>(g_subprocess_new(
+    GObjectPtr<GSubprocess> probe(g_subprocess_new(
         static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_SILENCE |
                                       G_SUBPROCESS_FLAGS_STDERR_PIPE),
         &raw_error, bwrap.c_str(), "--unshare-user-try", "--unshare-pid", "--unshare-net",
@@ -35,16 +33,16 @@ SandboxCheck SandboxCheck::start() {
         "--ro-bind-try", "/lib64", "/lib64", "--ro-bind-try", "/bin", "/bin", "--ro-bind-try",
         "/etc", "/etc", "--proc", "/proc", "--dev", "/dev", "--tmpfs", "/tmp", "--",
         "/usr/bin/true", nullptr));
-    if (const GErrorPtr error(raw_error); !check.probe_) {
-        check.outcome_ = SandboxProbe{SandboxProbe::Outcome::CannotStart, false,
-                                      error ? error.get()->message : "unknown error"};
+    if (const GErrorPtr error(raw_error); !probe) {
+        return SandboxCheck(SandboxProbe{SandboxProbe::Outcome::CannotStart, false,
+                                         error ? error.get()->message : ""});
     }
-    return check;
+    return SandboxCheck(std::move(probe));
 }
 
 bool SandboxCheck::usable() {
-    if (probe_) {
-        ProcessWait waited = wait_for_process(probe_.get(), std::chrono::steady_clock::now() +
+    if (const auto* probe = std::get_if<GObjectPtr<GSubprocess>>(&state_)) {
+        ProcessWait waited = wait_for_process(probe->get(), std::chrono::steady_clock::now() +
                                                                 sandbox_check_time_limit);
         SandboxProbe outcome{SandboxProbe::Outcome::CannotWait, waited.succeeded,
                              std::move(waited.errors)};
@@ -58,18 +56,16 @@ bool SandboxCheck::usable() {
         case ProcessWait::Outcome::Failed:
             break;
         }
-        outcome_ = std::move(outcome);
-        probe_ = {};
+        state_ = std::move(outcome);
     }
-    const SandboxDecision decision = decide_sandbox(outcome_.value_or(
-        SandboxProbe{SandboxProbe::Outcome::CannotWait, false, "the check was not started"}));
+    const SandboxDecision decision = decide_sandbox(std::get<SandboxProbe>(state_));
     if (!decision.report.empty()) {
         report(decision.report);
     }
     return decision.sandboxed;
 }
 
-void forget_gone_accessibility_bus() {
+void settle_accessibility_bus_address() {
     const char* given = std::getenv("AT_SPI_BUS_ADDRESS");
     const auto decision = decide_accessibility_bus(
         given != nullptr ? std::optional<std::string_view>(given) : std::nullopt,

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "glib_ptr.hpp"
-#include "sandbox_policy.hpp"
+#include "runtime/backend/sandbox_policy.hpp"
 
 #include <gio/gio.h>
-#include <optional>
+#include <variant>
 
 namespace runtime::glib {
 
@@ -22,13 +22,16 @@ class SandboxCheck {
     [[nodiscard]] bool usable();
 
   private:
-    // How the try came out, once that is known.
-    std::optional<SandboxProbe> outcome_;
-    GObjectPtr<GSubprocess> probe_;
+    using State = std::variant<GObjectPtr<GSubprocess>, SandboxProbe>;
+    explicit SandboxCheck(State state) : state_(std::move(state)) {}
+
+    // The try while it may still run, then how it came out.
+    State state_;
 };
 
 // Carries out the core's decision on the accessibility bus address (AT_SPI_BUS_ADDRESS), given
-// which of the sockets it names exist: keeps, replaces or drops it, before the toolkit reads it.
-void forget_gone_accessibility_bus();
+// which of the sockets it names exist: keeps, replaces or drops it, before the toolkit reads it,
+// and reports why when it drops it.
+void settle_accessibility_bus_address();
 
 } // namespace runtime::glib

@@ -20,7 +20,7 @@ backend::WebProcessEnd end_of(WebKitWebProcessTerminationReason reason) {
     case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
         return backend::WebProcessEnd::OverMemoryLimit;
     case WEBKIT_WEB_PROCESS_TERMINATED_BY_API:
-        return backend::WebProcessEnd::Ended;
+        return backend::WebProcessEnd::EndedOnRequest;
     case WEBKIT_WEB_PROCESS_CRASHED:
     default:
         return backend::WebProcessEnd::Crashed;

@@ -29,7 +29,7 @@ EngineFolders GtkBackend::user_folders() {
 
 void GtkBackend::prepare_process(const backend::ProcessPreparation& preparation) {
     // Before GTK and WebKit read the environment.
-    glib::forget_gone_accessibility_bus();
+    glib::settle_accessibility_bus_address();
     // The engine's options (engine_options.h) are what keeps its compilers off.
     if (!preparation.script_compilers) {
         set_engine_options();

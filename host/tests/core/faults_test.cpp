@@ -35,7 +35,7 @@ TEST(WebProcessEnds, LoadsThePageAgainUntilTheThirdEndWithinAMinute) {
         {"each reason the engine gives is named",
          {{seconds(0), WebProcessEnd::Crashed},
           {seconds(61), WebProcessEnd::OverMemoryLimit},
-          {seconds(122), WebProcessEnd::Ended}},
+          {seconds(122), WebProcessEnd::EndedOnRequest}},
          {{Step::LoadAgain, crashed + again},
           {Step::LoadAgain, "the page's web process went over its memory limit" + again},
           {Step::LoadAgain, "the page's web process was ended on request" + again}}},

@@ -229,12 +229,12 @@ TEST(Report, EveryLineCarriesThePrefixOnceSet) {
             use_for_reports(notes_program());
             // A thread that leaves ending the start to another reports in the same form.
             report_fatal_error("context", "no value");
-            fail_start("worker", "gave up");
+            end_with_fatal_error("worker", "gave up");
         },
         ::testing::ExitedWithCode(3),
         "^before\nnotes: fatal error on thread 'context': no value\nnotes: fatal error on "
         "thread 'worker': gave up\n$");
-    EXPECT_EXIT(end_failed_start(), ::testing::ExitedWithCode(EXIT_FAILURE), "^$");
+    EXPECT_EXIT(end_with_fatal_status(), ::testing::ExitedWithCode(EXIT_FAILURE), "^$");
 }
 
 } // namespace

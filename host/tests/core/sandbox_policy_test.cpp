@@ -1,5 +1,5 @@
 #include "dbus_address.hpp"
-#include "sandbox_policy.hpp"
+#include "runtime/backend/sandbox_policy.hpp"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -83,7 +83,7 @@ TEST(AccessibilityBus, KeepsReplacesOrDropsTheAddressAsLibdbusAndWebKitReadIt) {
          "the accessibility bus /gone, /gone-2" + gone},
         {"unix:path=/gone;unix:tmpdir=/tmp", Action::Drop, "",
          "the accessibility bus /gone" + gone},
-        {"unix:path=/gone%0a-2", Action::Drop, "", "the accessibility bus /gone\\n-2" + gone},
+        {"unix:path=/gone%0a-2", Action::Drop, "", "the accessibility bus /gone\n-2" + gone},
         // Nothing a client could connect through.
         {"unix:tmpdir=/tmp", Action::Drop, "",
          "the accessibility bus address \"unix:tmpdir=/tmp" + no_bus},
@@ -98,7 +98,7 @@ TEST(AccessibilityBus, KeepsReplacesOrDropsTheAddressAsLibdbusAndWebKitReadIt) {
         {"unix:abstract=/tmp/x,xpath=/gone;unix:abstract=/tmp/y", Action::Replace,
          "unix:abstract=/tmp/y", ""},
         // What libdbus cannot read: an empty list, a NUL, a byte that should have been escaped,
-        // a broken escape. The address is printed escaped, on one line.
+        // a broken escape. The address is quoted as it is; report() escapes it into one line.
         {"", Action::Drop, "", "the accessibility bus address \"" + unreadable},
         {";", Action::Drop, "", "the accessibility bus address \";" + unreadable},
         {"unix:path=/run/live%00/x", Action::Drop, "",
@@ -108,12 +108,12 @@ TEST(AccessibilityBus, KeepsReplacesOrDropsTheAddressAsLibdbusAndWebKitReadIt) {
         {"unix:path=/run/bus%zz", Action::Drop, "",
          "the accessibility bus address \"unix:path=/run/bus%zz" + unreadable},
         {"unix:path=/gone\nfaked: line \"x\"", Action::Drop, "",
-         "the accessibility bus address \"unix:path=/gone\\nfaked: line \\\"x\\\"" + unreadable},
+         "the accessibility bus address \"unix:path=/gone\nfaked: line \"x\"" + unreadable},
         // A live socket whose path no text gives both readers alike.
         {"unix:path=/tmp/we%20ird", Action::Drop, "",
          "the accessibility bus /tmp/we ird" + unnamable},
         {"unix:path=/tmp/line%0abreak", Action::Drop, "",
-         "the accessibility bus /tmp/line\\nbreak" + unnamable},
+         "the accessibility bus /tmp/line\nbreak" + unnamable},
     };
     for (const auto& [address, action, replacement, report] : cases) {
         const std::string name(address.value_or("(unset)"));
@@ -121,7 +121,6 @@ TEST(AccessibilityBus, KeepsReplacesOrDropsTheAddressAsLibdbusAndWebKitReadIt) {
         EXPECT_EQ(decision.action, action) << name;
         EXPECT_EQ(decision.address, replacement) << name;
         EXPECT_EQ(decision.report, report) << name;
-        EXPECT_EQ(decision.report.find('\n'), std::string::npos) << name;
         // Whatever the page is left with, libdbus reads it and WebKit finds a live socket in it
         // or none at all.
         if (address && decision.action != Action::Drop) {
@@ -147,7 +146,7 @@ TEST(Sandbox, KeepsThePageInItsSandboxOnlyWhereBwrapSucceeded) {
         {SandboxProbe::Outcome::Ended, true, "", true, ""},
         // What it says on the way does not matter when it succeeds.
         {SandboxProbe::Outcome::Ended, true, "bwrap: a warning\n", true, ""},
-        // Its own words, the first line of them, trimmed and escaped.
+        // Its own words, the first line of them, trimmed (report() escapes what is left).
         {SandboxProbe::Outcome::Ended, false,
          "bwrap: No permissions to create new namespace.\nsecond line\n", false,
          without + "/usr/bin/bwrap cannot set up the sandbox here: bwrap: No permissions to "
@@ -155,7 +154,7 @@ TEST(Sandbox, KeepsThePageInItsSandboxOnlyWhereBwrapSucceeded) {
         {SandboxProbe::Outcome::Ended, false, "bwrap: denied \r\n", false,
          without + "/usr/bin/bwrap cannot set up the sandbox here: bwrap: denied"},
         {SandboxProbe::Outcome::Ended, false, "bwrap: \x1b[2Jcleared", false,
-         without + "/usr/bin/bwrap cannot set up the sandbox here: bwrap: \\u001b[2Jcleared"},
+         without + "/usr/bin/bwrap cannot set up the sandbox here: bwrap: \x1b[2Jcleared"},
         {SandboxProbe::Outcome::Ended, false, "", false,
          without + "/usr/bin/bwrap cannot set up the sandbox here"},
         {SandboxProbe::Outcome::Ended, false, "\nsecond line only", false,
@@ -163,7 +162,12 @@ TEST(Sandbox, KeepsThePageInItsSandboxOnlyWhereBwrapSucceeded) {
         {SandboxProbe::Outcome::TimedOut, false, "", false,
          without + "/usr/bin/bwrap did not answer within 5 seconds"},
         {SandboxProbe::Outcome::CannotWait, false, "Broken pipe\nagain", false,
-         without + "cannot run /usr/bin/bwrap: Broken pipe\\nagain"},
+         without + "cannot run /usr/bin/bwrap: Broken pipe\nagain"},
+        // Where the system gave no words, none are made up.
+        {SandboxProbe::Outcome::CannotWait, false, "", false,
+         without + "cannot run /usr/bin/bwrap"},
+        {SandboxProbe::Outcome::CannotStart, false, "", false,
+         without + "cannot start /usr/bin/bwrap"},
         {SandboxProbe::Outcome::CannotStart, false,
          "Failed to execute child process \xE2\x80\x9C/usr/bin/bwrap\xE2\x80\x9D (Permission "
          "denied)",

@@ -65,7 +65,7 @@ std::optional<std::string> address_after(std::optional<std::string> given) {
     } else {
         ::unsetenv("AT_SPI_BUS_ADDRESS");
     }
-    forget_gone_accessibility_bus();
+    settle_accessibility_bus_address();
     const char* left = std::getenv("AT_SPI_BUS_ADDRESS");
     return left != nullptr ? std::optional<std::string>(left) : std::nullopt;
 }

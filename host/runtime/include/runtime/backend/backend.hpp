@@ -156,7 +156,8 @@ class Backend {
 
 // Runs `app` on `backend`: folders, process preparation, toolkit, engine, views, loop; the menu,
 // the windows and the application's setup once the toolkit is ready. Returns the loop's exit
-// status, or the error that stopped the start; a failing setup is a failed start (fail_start).
+// status, or the error that stopped the start; a failing setup is a failed start
+// (end_with_fatal_error).
 [[nodiscard]] Result<int> run_application(Backend& backend, const Application& app);
 
 // Build-mode hooks. Each build links one file per mode from the backend's folder: the mode's own

@@ -18,8 +18,8 @@ enum class WebProcessEnd {
     Crashed,
     // The engine ended it for using more memory than it allows a web process.
     OverMemoryLimit,
-    // The engine was asked to end it.
-    Ended,
+    // The engine was asked to end it (by the program, or by a driver in the automation build).
+    EndedOnRequest,
 };
 
 // What to do about one end of a view's web process.
@@ -62,17 +62,19 @@ class WebProcessEnds {
 
 // The whole of the core's part when a view's web process has ended: decides with `ends` at the
 // current time and writes the answer's line to standard error; on EndProgram ends the process
-// at once as a fatal error of the event loop (status 101), so it returns only when the backend
-// is to load the view's page again.
+// as a fatal error (end_with_fatal_error, report.hpp: the program's fatal-error status, once the
+// workers have finished), so it returns only when the backend is to load the view's page again.
 void web_process_ended(WebProcessEnds& ends, WebProcessEnd why);
 
 // The fatal error's message when the connection to the display `display` (the toolkit's name
 // for it, such as ":0" or "wayland-0") has broken.
 [[nodiscard]] std::string lost_display_message(std::string_view display);
 
-// Ends the process at once as a fatal error of the event loop: one line saying that the
-// connection to `display` was lost, status 101. Nothing of the program's own is cleaned up;
-// the engine's processes end as they lose their connection to the program.
+// Ends the process as a fatal error (end_with_fatal_error, report.hpp): one line saying that the
+// connection to `display` was lost, then the program's fatal-error status once the workers have
+// finished what they were given, as every end does (end_process). The toolkit and the engine are
+// not shut down: they would talk to the lost display; the engine's processes end as they lose
+// their connection to the program.
 [[noreturn]] void display_lost(std::string_view display);
 
 } // namespace runtime::backend

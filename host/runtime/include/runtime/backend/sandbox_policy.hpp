@@ -8,12 +8,17 @@
 
 namespace runtime {
 
-// What the page's web process needs before the toolkit starts, decided from facts a backend
-// gathers (the environment, which sockets exist, how a try of bwrap came out) and carried out
-// by it. WebKit ends the whole program when its sandbox cannot start, so each case below keeps
-// the sandbox where it can start and otherwise runs the page without it, saying why.
+// The web process sandbox of a WebKit engine on Linux (WebKitGTK, with GTK 3 or GTK 4), decided
+// by the core from facts a backend gathers (the environment, which sockets exist, how a try of
+// bwrap came out) and carried out by the backend, as backend.hpp's prepare_process,
+// start_toolkit and start_engine say. WebKit ends the whole program when its sandbox cannot
+// start, so each case below keeps the sandbox where it can start and otherwise runs the page
+// without it, saying why. A backend whose engine sandboxes its web process by other means (the
+// system's, on macOS) calls none of this.
 
-// WebKit starts its sandboxed processes through these programs, at these fixed paths.
+// WebKitGTK starts its sandboxed processes through these programs, at these fixed paths, which
+// are compiled into it: the try of bwrap runs the same program, and a missing one is reported
+// by its path.
 inline constexpr std::string_view bwrap_program = "/usr/bin/bwrap";
 inline constexpr std::string_view dbus_proxy_program = "/usr/bin/xdg-dbus-proxy";
 
@@ -46,7 +51,8 @@ struct SandboxProbe {
 
 struct SandboxDecision {
     bool sandboxed = false;
-    // The line for standard error, empty when there is nothing to say.
+    // The line for standard error (through report(), which escapes what it quotes), empty when
+    // there is nothing to say.
     std::string report;
 };
 
@@ -65,7 +71,8 @@ struct AccessibilityBusDecision {
     };
     Action action = Action::Keep;
     std::string address;
-    // The line for standard error, empty when there is nothing to say.
+    // The line for standard error (through report(), which escapes what it quotes), empty when
+    // there is nothing to say.
     std::string report;
 };
 
