@@ -69,7 +69,7 @@ program = $(if $(PROGRAMS_BUILT),,$(call configure_and_build,program,$(PROGRAM_S
 .PHONY: all bootstrap bootstrap-test page build run dev automation test test-core test-unit test-page \
         test-e2e test-install package screenshot bench fuzz test-sanitize test-fuzz format clean \
         e2e-program programs test-wayland test-wm test-a11y test-hidpi test-package test-dev-server \
-        test-user test-user-mounts test-translations
+        test-user test-user-mounts test-translations test-gtk4
 
 all: build
 
@@ -153,6 +153,17 @@ test-wm: bootstrap-test e2e-program
 	E2E_DESKTOP=window-manager npx vitest run --config e2e/vitest.config.ts host/window page/fields
 	$(DESKTOP_VITEST) window_manager
 
+# The end-to-end tests against the GTK 4 programs (E2E_BACKEND=gtk4, e2e/support/backend.ts):
+# the suite on the test display, the accessibility tree, and the Wayland desktop. That engine
+# takes no input from WebDriver, so on X the tests' clicks and keys go through the X server
+# (e2e/support/display_input.ts). The files about GTK 3 itself stay out; each says why at its top.
+GTK4_LEFT_OUT =
+test-gtk4: bootstrap-test page
+	$(call program,tavroOVAMI-gtk4 tavroOVAMI-gtk4-automation)
+	E2E_BACKEND=gtk4 $(XVFB) npx vitest run --config e2e/vitest.config.ts \
+	  $(foreach file,$(GTK4_LEFT_OUT),--exclude '**/$(file)')
+	E2E_BACKEND=gtk4 $(DESKTOP_VITEST) accessibility wayland
+
 # The page and the menu through the accessibility bus, as a screen reader reads them.
 test-a11y: bootstrap-test e2e-program
 	$(DESKTOP_VITEST) accessibility
@@ -213,7 +224,7 @@ test-translations: bootstrap
 # disk: they run in the background beside the others, which use the processor one at a time.
 BESIDE_LANES = test-package
 TEST_LANES = test-core test-unit test-page test-e2e test-user test-install test-sanitize test-fuzz \
-  test-wayland test-wm test-a11y test-hidpi test-dev-server
+  test-wayland test-wm test-a11y test-hidpi test-dev-server test-gtk4
 test: bootstrap-test
 	@MAKE='$(MAKE)' exec scripts/lanes programs --beside $(BESIDE_LANES) -- $(TEST_LANES)
 
@@ -232,7 +243,8 @@ screenshot: bootstrap-test build e2e-program
 	scripts/screenshot build/program/tavroOVAMI build/screenshot.png
 	$(XVFB) npx vite-node scripts/looks-picture.ts -- docs/window.png
 
-# Benchmarks against a bare web view window; they report figures and never fail on them.
+# Benchmarks against a bare web view window; they report figures and never fail on them. The
+# GTK 4 program is measured beside the GTK 3 one and beside a bare GTK 4 view.
 # The bench page goes to its own folder so that dist/ stays the page of the other builds.
 BENCH_DIST = $(CURDIR)/build/program/bench/dist
 BENCH_ROUNDS ?= 10
@@ -241,7 +253,7 @@ bench: bootstrap-test e2e-program
 	MAKER_DOMAIN=$(MAKER_DOMAIN) PAGE_BENCH=1 npx vite build page --outDir $(BENCH_DIST) --logLevel warn
 	$(call configure_and_build,program,$(PROGRAM_SETTINGS) -DHOST_BENCHMARKS=ON \
 	  -DHOST_BENCH_LINGER_MS=7000 -DBENCH_PAGE_DIST=$(BENCH_DIST),\
-	  tavroOVAMI-bench bench_baseline serve_page_bench)
+	  tavroOVAMI-bench bench_baseline serve_page_bench tavroOVAMI-gtk4-bench bench_baseline_gtk4)
 	npx tsc --noEmit -p bench/tsconfig.json
 	npx vitest run --config bench/vitest.config.ts
 	$(XVFB) npx vite-node bench/run.ts -- --rounds $(BENCH_ROUNDS) \

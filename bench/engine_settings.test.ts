@@ -1,11 +1,12 @@
 // The yardsticks are only like for like while the bare view (bench/baseline/baseline.c) runs the
 // engine as the calculator does. Both read the calculator's view policy and script engine options
 // from the same headers (host/runtime/include/runtime/backend/view_policy.h and
-// engine_options.h). This builds the bare view and a small probe of those headers, starts the
-// bare view on a display of its own, and holds what its view and web context hold, and the
-// environment its web process runs with, to what the headers decide. Most of the policy's values
-// are WebKitGTK's defaults too, so one more start with every field of the policy turned around
-// shows that each of the calculator's calls takes effect.
+// engine_options.h). This builds the bare view (for GTK 3 and, where it is installed, for GTK 4)
+// and a small probe of those headers, starts the bare view on a display of its own, and holds
+// what its view and web context hold, and the environment its web process runs with, to what the
+// headers decide. Most of the policy's values are WebKitGTK's defaults too, so one more start
+// with every field of the policy turned around shows that each of the calculator's calls takes
+// effect.
 
 import { execFileSync, spawn, type ChildProcess } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
@@ -124,7 +125,26 @@ async function show(baseline: string, home: string, args: string[]): Promise<Sho
   }
 }
 
-describe("the bare view's engine", () => {
+/** The toolkits the bare view is built for, each with its web engine's packages. */
+const TOOLKITS = [
+  { toolkit: 'GTK 3', packages: ['gtk+-3.0', 'webkit2gtk-4.1'] },
+  { toolkit: 'GTK 4', packages: ['gtk4', 'webkitgtk-6.0'] },
+].map((entry) => ({ ...entry, installed: installed(entry.packages) }));
+
+function installed(packages: string[]): boolean {
+  try {
+    execFileSync('pkg-config', ['--exists', ...packages]);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+describe.each(TOOLKITS)("the bare view's engine on $toolkit", ({ packages, installed }) => {
+  if (!installed) {
+    it.skip(`needs ${packages.join(' and ')}`, () => undefined);
+    return;
+  }
   const folder = mkdtempSync(join(tmpdir(), 'engine-settings-'));
   let decided: Decided;
   let calculator: Shown;
@@ -140,13 +160,9 @@ describe("the bare view's engine", () => {
       '-o',
       probe,
     ]);
-    const toolkit = execFileSync(
-      'pkg-config',
-      ['--cflags', '--libs', 'gtk+-3.0', 'webkit2gtk-4.1'],
-      {
-        encoding: 'utf8',
-      },
-    )
+    const toolkit = execFileSync('pkg-config', ['--cflags', '--libs', ...packages], {
+      encoding: 'utf8',
+    })
       .trim()
       .split(/\s+/);
     execFileSync('cc', [
