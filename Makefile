@@ -213,7 +213,7 @@ test-dev-server: bootstrap-test page
 
 # The translation catalogues, checked before anything is built: each one readable and complete,
 # none with a text left fuzzy, and the template in step with its sources (po/check).
-test-translations: bootstrap
+test-translations: bootstrap-test
 	po/check
 	python3 po/tests/catalogues_test.py
 
