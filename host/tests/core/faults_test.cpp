@@ -137,7 +137,7 @@ TEST(Faults, EndTheProgramWithOneLineAndTheFatalStatus) {
 TEST(Faults, ALibrarysFatalErrorEndsTheProgramWithOneLineAndTheFatalStatus) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const std::string line = "^notes: fatal error on thread 'main': a library the program runs on "
-                             "failed: readPIDFromPeer: short read\\\\n\\\\u001b\\[2J\n$";
+                             "failed: readPIDFromPeer: short read\\\\n\\\\x1b\\[2J\n$";
     EXPECT_EXIT(
         {
             use_for_reports(notes_program());
