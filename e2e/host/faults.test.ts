@@ -182,14 +182,20 @@ const FAULTS: Fault[] = [
     ],
   },
   {
-    fault: 'the web process stops answering (SIGSTOP) while the user clicks',
+    fault: 'the web process stops answering (SIGSTOP) and the user clicks',
     before: noteLookSwitch,
     async make(run) {
+      const { window, x, y } = lookSwitches.get(run)!;
+      // The pointer comes to rest over the switch while the process still answers: the engine
+      // does not time a motion, and holds every later event back behind one not yet answered.
+      await execute('xdotool', ['mousemove', '--window', window, String(x), String(y)]);
+      await new Promise((done) => setTimeout(done, 1000));
       const stopped = await partOf(run, WEB_PROCESS);
       process.kill(stopped, 'SIGSTOP');
-      // The click is what the engine waits on an answer for. A few seconds without one and it
+      // The press is what the engine waits on an answer for. A few seconds without one and it
       // says the process has stopped answering; the program gives it ten more, then ends it.
-      await clickLookSwitch(run);
+      await execute('xdotool', ['click', '1']);
+      await execute('xdotool', ['mousemove', '1279', '1023']);
       await partOf(run, WEB_PROCESS, stopped, 60_000);
       expect(await windowAtRest(darkEmpty)).toEqual(NO_DIFFERENCE);
       // Ended, not left stopped.
