@@ -4,10 +4,9 @@
 // these calls into its toolkit's and each toolkit event into one core call (a toolkit value in,
 // a core call, a toolkit value out), and decides nothing of its own: where a toolkit leaves a
 // choice open, the value to take or the duty is written here. A backend lives in a folder of its
-// own (gtk/ for GTK 3, say), implements `Backend`
-// and defines `AppBuilder::run` as below, so a program links the core and one backend. Its
-// build-mode hooks are files of that folder too, one per mode, picked by the build (see the end
-// of this header).
+// own (gtk/ for GTK 3, say), implements `Backend` and defines `AppBuilder::run` as below, so a
+// program links the core and one backend. Its build-mode hooks are files of that folder too, one
+// per mode, picked by the build (see the end of this header).
 //
 // Duties that hold throughout, whichever call they fall in:
 // - Threads. run_application and every call of `Backend` run on the thread that started the
@@ -17,8 +16,8 @@
 //   thread first. Only the reply runners a view hands the core are called from any thread.
 // - Standard error. Every line the backend itself writes goes through report() (report.hpp),
 //   which begins it with the program's prefix, escapes every control character in it and writes
-//   it whole; none is written directly, and every line says what the core words: the backend
-//   hands over facts (a toolkit's failure, a system's own words), not sentences of its own.
+//   it whole; none is written directly. The core words every line: the backend hands over facts
+//   (why its toolkit failed, a system's own words), not sentences of its own.
 // - The way out. The process ends only through end_process (report.hpp): AppBuilder::run is
 //     auto app = build_application(std::move(context), std::move(services_), std::move(setup_),
 //                                  std::move(program_));
@@ -54,6 +53,7 @@
 #include "runtime/backend/faults.hpp"
 #include "runtime/backend/page_call.hpp"
 #include "runtime/backend/page_messages.hpp"
+#include "runtime/backend/sandbox_policy.hpp"
 #include "runtime/backend/view_policy.h"
 #include "runtime/config.hpp"
 #include "runtime/menu.hpp"
@@ -206,8 +206,8 @@ class Backend {
     //   lets the window take any size while it is in full screen, and fixes it again at its own
     //   size as soon as it leaves, however it leaves (the entry, its key, the window manager).
     // - About opens the panel as `about` says: its texts, its picture (none: the system's), and
-    //   whether it is a modal dialog of the window it was opened over. Quit and Close Window
-    //   reach the application from the panel as from the window.
+    //   whether it is a modal dialog of the window it was opened over. While it is open, Quit's
+    //   key still quits, and Close Window's key closes the panel, the window that has the keys.
     virtual void install_menu(const MenuBar& bar, const AboutOptions& about) = 0;
 
     // Within `ready`: the window around the view `view_index` from its settings (the fields
