@@ -18,8 +18,9 @@ export CCACHE_BASEDIR ?= $(CURDIR)
 CMAKE_SETTINGS = -DMAKER_DOMAIN=$(MAKER_DOMAIN) -DAPP_IDENTIFIER=$(APP_IDENTIFIER) \
   -DHOST_OPENER=$(HOST_OPENER) -DCMAKE_C_COMPILER_LAUNCHER=$(CMAKE_C_COMPILER_LAUNCHER) \
   -DCMAKE_CXX_COMPILER_LAUNCHER=$(CMAKE_CXX_COMPILER_LAUNCHER)
-# No reset when the last client leaves: a program started just then would find no display.
-XVFB = xvfb-run -a -s "-screen 0 1280x1024x24 -noreset"
+# An X server of the command's own, which takes a free display itself: lanes start them beside
+# each other.
+XVFB = scripts/on-display
 # The version's one source; read only where a recipe needs it, once bootstrap has installed node.
 APP_VERSION = $(shell node -p "require('./package.json').version")
 PACKAGE_FILE = build/package/tavroovami_$(APP_VERSION)_amd64.deb
