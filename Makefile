@@ -119,13 +119,14 @@ test-page: bootstrap-test
 	npx vitest run --config bench/vitest.config.ts
 
 # The end-to-end tests read what the program opens from the recording opener's log.
-# The shipped build is tested from outside; a GTK module runs scripts in its page.
+# The shipped build is tested from outside; a GTK module runs scripts in its page. Each file
+# starts a display and a session bus of its own, and two run at once (e2e/vitest.config.ts).
 test-e2e: bootstrap-test page
 	$(call program,tavroOVAMI tavroOVAMI-automation page_script_module)
-	$(XVFB) npm run --silent test:e2e
+	npm run --silent test:e2e
 
 # Desktop tests: each starts its own display, session bus and, where needed, window manager and
-# accessibility bus (e2e/support/harness.ts), and runs without the X server of test-e2e.
+# accessibility bus (e2e/support/desktops.ts).
 DESKTOP_VITEST = npx vitest run --config e2e/desktops/vitest.config.ts
 
 # A core of the end-to-end tests on a headless Wayland compositor, with no X server.
