@@ -197,10 +197,13 @@ test-translations: bootstrap
 # saying whether it passed and how long it took; its output is in build/lanes/<lane>.log and is
 # shown whole when it fails; a table of the lanes and their times closes the run. The first lane
 # builds what the others share. The lanes of BESIDE_LANES wait mostly on the network and the
-# disk: they run in the background beside the others, which use the processor one at a time.
+# disk: they run in the background beside the others, which use the processor one at a time,
+# but for lanes joined by commas: each starts its own display and buses, they share nothing and
+# are short, and they run beside each other.
 BESIDE_LANES = test-package
-TEST_LANES = test-core test-unit test-page test-e2e test-user test-install test-sanitize test-fuzz \
-  test-wayland test-wm test-a11y test-hidpi test-dev-server
+TEST_LANES = test-core test-unit test-page test-e2e \
+  test-user,test-install,test-wayland,test-wm,test-a11y,test-hidpi,test-dev-server \
+  test-sanitize test-fuzz
 test: bootstrap-test
 	@MAKE='$(MAKE)' exec scripts/lanes programs --beside $(BESIDE_LANES) -- $(TEST_LANES)
 
