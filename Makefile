@@ -32,8 +32,9 @@ export CCACHE_BASEDIR ?= $(CURDIR)
 CMAKE_SETTINGS = -DMAKER_DOMAIN=$(MAKER_DOMAIN) -DAPP_IDENTIFIER=$(APP_IDENTIFIER) \
   -DHOST_OPENER=$(HOST_OPENER) -DCMAKE_C_COMPILER_LAUNCHER=$(CMAKE_C_COMPILER_LAUNCHER) \
   -DCMAKE_CXX_COMPILER_LAUNCHER=$(CMAKE_CXX_COMPILER_LAUNCHER)
-# No reset when the last client leaves: a program started just then would find no display.
-XVFB = xvfb-run -a -s "-screen 0 1280x1024x24 -noreset"
+# An X server of the command's own, which takes a free display itself: lanes start them beside
+# each other.
+XVFB = scripts/on-display
 # The version's one source; read only where a recipe needs it, once bootstrap has installed node.
 APP_VERSION = $(shell node -p "require('./package.json').version")
 PACKAGE_FILE = build/package/tavroovami_$(APP_VERSION)_amd64.deb
@@ -133,13 +134,14 @@ test-page: bootstrap-test
 	npx vitest run --config bench/vitest.config.ts
 
 # The end-to-end tests read what the program opens from the recording opener's log.
-# The shipped build is tested from outside; a GTK module runs scripts in its page.
+# The shipped build is tested from outside; a GTK module runs scripts in its page. Each file
+# starts a display and a session bus of its own, and two run at once (e2e/vitest.config.ts).
 test-e2e: bootstrap-test page
 	$(call program,tavroOVAMI tavroOVAMI-automation page_script_module)
-	$(XVFB) npm run --silent test:e2e
+	npm run --silent test:e2e
 
 # Desktop tests: each starts its own display, session bus and, where needed, window manager and
-# accessibility bus (e2e/support/harness.ts), and runs without the X server of test-e2e.
+# accessibility bus (e2e/support/desktops.ts).
 DESKTOP_VITEST = npx vitest run --config e2e/desktops/vitest.config.ts
 
 # A core of the end-to-end tests on a headless Wayland compositor, with no X server.
@@ -221,10 +223,13 @@ test-translations: bootstrap-test
 # saying whether it passed and how long it took; its output is in build/lanes/<lane>.log and is
 # shown whole when it fails; a table of the lanes and their times closes the run. The first lane
 # builds what the others share. The lanes of BESIDE_LANES wait mostly on the network and the
-# disk: they run in the background beside the others, which use the processor one at a time.
+# disk: they run in the background beside the others, which use the processor one at a time,
+# but for lanes joined by commas: each starts its own display and buses, they share nothing and
+# are short, and they run beside each other.
 BESIDE_LANES = test-package
-TEST_LANES = test-core test-unit test-page test-e2e test-user test-install test-sanitize test-fuzz \
-  test-wayland test-wm test-a11y test-hidpi test-dev-server test-gtk4
+TEST_LANES = test-core test-unit test-page test-e2e test-gtk4 \
+  test-user,test-install,test-wayland,test-wm,test-a11y,test-hidpi,test-dev-server \
+  test-sanitize test-fuzz
 test: bootstrap-test
 	@MAKE='$(MAKE)' exec scripts/lanes programs --beside $(BESIDE_LANES) -- $(TEST_LANES)
 
