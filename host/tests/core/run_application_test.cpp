@@ -86,6 +86,32 @@ TEST_F(RunApplication, StartsInOrderAndOpensOnlyTheWindowsMadeAtStart) {
     EXPECT_EQ(recording.engine.cache_model, page_cache_model);
 }
 
+// What the menu bar and the About panel are, the backend is told, down to the keys: on this
+// platform's desktops every key is typed with Control, the panel shows the window's icon and
+// is a modal dialog of its window. Nothing is left for the backend to choose.
+TEST_F(RunApplication, HandsTheMenusKeysAndTheAboutPanelOverDecided) {
+    auto app = notes();
+    auto recording = backend();
+    ASSERT_TRUE(run_application(recording, *app));
+    ASSERT_FALSE(recording.menu_entries.empty());
+    std::vector<std::string> keys;
+    for (const DesktopMenuEntry& entry : recording.menu_entries) {
+        if (entry.accelerator) {
+            const auto parsed = parse_accelerator(*entry.accelerator);
+            ASSERT_TRUE(parsed) << *entry.accelerator;
+            EXPECT_FALSE(parsed->command_or_control || parsed->command) << *entry.accelerator;
+            keys.push_back(*entry.accelerator);
+        }
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"Ctrl+H", "Ctrl+Q", "Ctrl+W", "Ctrl+Z",
+                                              "Ctrl+Shift+Z", "Ctrl+X", "Ctrl+C", "Ctrl+V",
+                                              "Ctrl+A", "F11", "Ctrl+M", "Ctrl+W"}));
+    ASSERT_TRUE(recording.about);
+    EXPECT_EQ(recording.about->name, "Notes");
+    EXPECT_EQ(recording.about->icon, &app->context.default_window_icon);
+    EXPECT_TRUE(recording.about->modal);
+}
+
 // The page's language comes from the locale the toolkit set as it started. Read any earlier, it
 // would be the "C" every program starts in, and the page would get none.
 TEST_F(RunApplication, ThePagesLanguageFollowsTheLocaleTheToolkitSets) {

@@ -144,7 +144,19 @@ class Backend {
     // Within `ready`: the application's menu bar (its entries, keys and the actions they name:
     // About with `about`, Quit, and the window and editing commands) and the About panel. Each
     // entry is shown, run and given its key as desktop_menu_entry answers for
-    // platform_menu_conventions(), or left out where it answers nothing.
+    // platform_menu_conventions() (menu.hpp), or left out where it answers nothing; the key
+    // comes in the desktop's own modifiers, none left for the backend to choose. Every entry
+    // does what it names, also where the window system makes that hard:
+    // - Zoom toggles the window between maximized and its own size, as macOS's Zoom does. A
+    //   window manager may refuse to maximize a window of fixed size; Zoom then leaves it as it
+    //   is, as zooming a fixed window does on macOS.
+    // - Toggle Full Screen fills the screen also with a window of fixed size (resizable off),
+    //   which window managers refuse, its size hints saying it can take no other: the backend
+    //   lets the window take any size while it is in full screen, and fixes it again at its own
+    //   size as soon as it leaves, however it leaves (the entry, its key, the window manager).
+    // - About opens the panel as `about` says: its texts, its picture (none: the system's), and
+    //   whether it is a modal dialog of the window it was opened over. Quit and Close Window
+    //   reach the application from the panel as from the window.
     virtual void install_menu(const MenuBar& bar, const AboutOptions& about) = 0;
 
     // Within `ready`: the window around the view `view_index` from its settings (the fields
