@@ -2,9 +2,9 @@
 
 // Everything a platform backend does, in one place. The core decides; a backend turns each of
 // these calls into its toolkit's and each toolkit event into one core call (GTK value in, core
-// call, toolkit value out). A backend lives in a folder of its own (gtk/), implements `Backend`
-// and defines `AppBuilder::run` as below, so a program links the core and one backend. Its
-// build-mode hooks are files of that folder too, one per mode, picked by the build (see the end
+// call, toolkit value out). A backend lives in a folder of its own (gtk/, gtk4/), implements
+// `Backend` and defines `AppBuilder::run` as below, so a program links the core and one backend.
+// Its build-mode hooks are files of that folder too, one per mode, picked by the build (see the end
 // of this header).
 //
 // Duties that hold throughout, whichever call they fall in:
@@ -96,7 +96,11 @@ class Backend {
     // whatever the engine needs of the environment to start its web process sandbox (on Linux,
     // an accessibility-bus address whose socket is gone is dropped: the sandbox would fail
     // binding it). Variables are set through set_program_variable (program_environment.hpp), so
-    // that what the program launches for the user gets the user's environment, not these.
+    // that what the program launches for the user gets the user's environment, not these. An
+    // engine that takes the sandbox's choice from the environment only (WebKitGTK 6.0 sandboxes
+    // its web processes always, unless WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS is set) waits
+    // for the sandbox check here and carries out its decision here (sandbox_policy.hpp): once the
+    // toolkit runs, its threads read the environment.
     virtual void prepare_process(const ProcessPreparation& preparation) = 0;
 
     // Starts the toolkit: the program's names (identifier and product name) for docks and task
@@ -111,7 +115,12 @@ class Backend {
     // Starts the web engine: persistent website data and cache in `settings.folders`; the page
     // scheme, answering every request on the UI thread with serve_page_request, marked secure and
     // allowed cross-origin requests so that module scripts load from it; the page's preferred
-    // language; `settings.cache_model`; the web process sandbox wherever it can start.
+    // language; `settings.cache_model`; the web process sandbox wherever it can start (here,
+    // unless the engine took it from the environment in prepare_process). The data and cache
+    // are every view's, the driver's in the automation build among them. `settings` lives for
+    // the call only: the backend keeps what its handlers need (the assets it points to live as
+    // long as the application). allow_automation is called here, once the engine exists and
+    // before any view.
     [[nodiscard]] virtual Result<void> start_engine(const EngineSettings& settings) = 0;
 
     // Makes a view for `view` and starts loading its page, before any window exists (the engine
@@ -126,12 +135,15 @@ class Backend {
     // - asks decide_navigation, on the UI thread, about every navigation and new-window request
     //   and does what it says; opens no second view;
     // - carries out `view.policy`: each of its settings, and its answer to every permission
-    //   request;
+    //   request and to every query of a permission's state (navigator.permissions.query, which
+    //   WebKitGTK 6.0 asks the program about);
     // - shows `view.first_colour` until the page has drawn;
     // - when its web process ends, for any reason the engine gives, hands the reason to
     //   web_process_ended and, when that returns, loads `view.start_address` again in the same
     //   view: a new web process, sandboxed as before, with the same scripts and settings, the
     //   first colour shown until the page has drawn again, the window left as it is.
+    // The build-mode hooks probe_host_state and watch_first_frame are called for the view before
+    // it starts loading, so that their handlers are there before the page's first script runs.
     // Returns the view's index, in the order of the calls.
     virtual std::size_t start_view(const ViewDescription& view) = 0;
 
@@ -145,8 +157,11 @@ class Backend {
     // About with `about`, Quit, and the window and editing commands) and the About panel. Each
     // entry is shown, run and given its key as desktop_menu_entry answers for
     // platform_menu_conventions() (menu.hpp), or left out where it answers nothing; the key
-    // comes in the desktop's own modifiers, none left for the backend to choose. Every entry
-    // does what it names, also where the window system makes that hard:
+    // comes in the desktop's own modifiers, none left for the backend to choose. An entry keeps
+    // the action the model names, with its own key, whatever it runs there: two entries that
+    // run the same (Hide and Minimize on Linux) keep a key each, which a toolkit that keys
+    // actions rather than entries (GTK) loses when the action is named by what it runs. Every
+    // entry does what it names, also where the window system makes that hard:
     // - Zoom toggles the window between maximized and its own size, as macOS's Zoom does. A
     //   window manager may refuse to maximize a window of fixed size; Zoom then leaves it as it
     //   is, as zooming a fixed window does on macOS.
@@ -161,7 +176,13 @@ class Backend {
 
     // Within `ready`: the window around the view `view_index` from its settings (the fields
     // named at the top of this header), with the default icon and its larger sizes; shown when
-    // the settings say it is visible.
+    // the settings say it is visible. The window carries the icon whether or not the program is
+    // installed: a toolkit that gives a window only an icon's name, looked up in the icon theme
+    // (GTK 4), serves these images to that lookup itself under the application identifier. A
+    // setting the toolkit cannot carry out (GTK 4 keeps no window above the others, off the task
+    // bar or from taking the focus) ends the start with a fatal error that names it
+    // (end_with_fatal_error), rather than a window that silently does otherwise.
+    // answer_close_requests is called here for the window's view.
     virtual void open_window(std::size_t view_index, const WindowSettings& settings,
                              const IconImage& icon, std::span<const IconImage> larger_icons) = 0;
 };
@@ -183,8 +204,9 @@ namespace modes {
 // Whether the views are made for a driver. Only the automation build says yes.
 [[nodiscard]] bool views_controlled_by_automation();
 
-// Lets WebKitWebDriver drive the program: the engine hands the driver the first view. Nothing
-// in other builds.
+// Lets WebKitWebDriver drive the program: the engine hands the driver the first view, as it is,
+// with the program's persistent data rather than a store of the driver's session (the tests
+// read what the page saved across starts). Nothing in other builds.
 void allow_automation(Native& native, const Application& app);
 
 // Lets the end-to-end tests ask view `view_index` what the host still holds once the workers
