@@ -32,7 +32,7 @@ class RecordingBackend final : public backend::Backend {
     // What install_menu was given, and the bar as the desktop shows it.
     std::optional<AboutOptions> about;
     std::vector<DesktopMenuEntry> menu_entries;
-    std::optional<Error> toolkit_error;
+    std::optional<backend::ToolkitFailure> toolkit_failure;
     // The locale start_toolkit sets for the process, as a toolkit sets it from the environment.
     std::string locale = "C";
 
@@ -41,15 +41,16 @@ class RecordingBackend final : public backend::Backend {
         calls.push_back("prepare_process");
         preparation = prepared;
     }
-    Result<void> start_toolkit(const AppConfig& config) override {
+    std::optional<backend::ToolkitFailure> start_toolkit(const AppConfig& config) override {
         calls.push_back("start_toolkit " + config.identifier);
-        if (toolkit_error) {
-            return *toolkit_error;
+        if (toolkit_failure) {
+            return toolkit_failure;
         }
+        // A locale the machine lacks stands for a toolkit that cannot start.
         if (std::setlocale(LC_ALL, locale.c_str()) == nullptr) {
-            return Error{"no locale " + locale, ErrorCode::Unavailable};
+            return backend::ToolkitFailure::NoDisplay;
         }
-        return {};
+        return std::nullopt;
     }
     Result<void> start_engine(const EngineSettings& settings) override {
         calls.push_back("start_engine");
