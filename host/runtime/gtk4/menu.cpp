@@ -1,6 +1,7 @@
 #include "menu.hpp"
 
 #include "glib/glib_ptr.hpp"
+#include "texture.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -60,10 +61,13 @@ std::optional<std::string> gtk_accelerator(const std::string& text) {
     if (!parsed) {
         return std::nullopt;
     }
+    // The desktop has put each key in its own modifiers already (desktop_menu_entry).
     std::string accelerator;
-    // Command is Control on the desktops GTK runs on.
-    if (parsed->command_or_control || parsed->control) {
+    if (parsed->control || parsed->command_or_control) {
         accelerator += "<Control>";
+    }
+    if (parsed->command) {
+        accelerator += "<Meta>";
     }
     if (parsed->shift) {
         accelerator += "<Shift>";
@@ -149,10 +153,10 @@ void show_about(GSimpleAction*, GVariant*, gpointer data) {
     if (target.options.copyright) {
         gtk_about_dialog_set_copyright(about, target.options.copyright->c_str());
     }
-    // The options carry no icon, so the panel shows the application's own, as a system panel
-    // would; without one GTK draws its "missing image" placeholder instead.
-    if (const char* icon = gtk_window_get_default_icon_name()) {
-        gtk_about_dialog_set_logo_icon_name(about, icon);
+    if (target.options.icon != nullptr) {
+        if (const glib::GObjectPtr<GdkTexture> logo = texture_of(*target.options.icon)) {
+            gtk_about_dialog_set_logo(about, GDK_PAINTABLE(logo.get()));
+        }
     }
     if (GtkWindow* parent = gtk_application_get_active_window(target.application)) {
         gtk_window_set_transient_for(GTK_WINDOW(dialog), parent);
@@ -166,7 +170,7 @@ void show_about(GSimpleAction*, GVariant*, gpointer data) {
     g_action_map_add_action_entries(G_ACTION_MAP(panel_actions.get()), close_entry,
                                     G_N_ELEMENTS(close_entry), dialog);
     gtk_widget_insert_action_group(dialog, "win", G_ACTION_GROUP(panel_actions.get()));
-    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+    gtk_window_set_modal(GTK_WINDOW(dialog), target.options.modal ? TRUE : FALSE);
     gtk_window_present(GTK_WINDOW(dialog));
 }
 

@@ -4,9 +4,9 @@
 // these calls into its toolkit's and each toolkit event into one core call (a toolkit value in,
 // a core call, a toolkit value out), and decides nothing of its own: where a toolkit leaves a
 // choice open, the value to take or the duty is written here. A backend lives in a folder of its
-// own (gtk/ for GTK 3, say), implements `Backend` and defines `AppBuilder::run` as below, so a
-// program links the core and one backend. Its build-mode hooks are files of that folder too, one
-// per mode, picked by the build (see the end of this header).
+// own (gtk/ for GTK 3, gtk4/ for GTK 4), implements `Backend` and defines `AppBuilder::run` as
+// below, so a program links the core and one backend. Its build-mode hooks are files of that folder
+// too, one per mode, picked by the build (see the end of this header).
 //
 // Duties that hold throughout, whichever call they fall in:
 // - Threads. run_application and every call of `Backend` run on the thread that started the
@@ -141,6 +141,10 @@ class Backend {
     //   AT_SPI_BUS_ADDRESS, given which of the sockets it names exist, and reports its line: the
     //   sandbox binds the folder the address names, and would fail to start, ending the
     //   program, over one that is gone.
+    // - where the engine takes the sandbox's choice from the environment only (WebKitGTK 6.0
+    //   sandboxes its web processes always, unless WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS is
+    //   set), waits for the try of bwrap here and carries out decide_sandbox here, through
+    //   set_program_variable: once the toolkit runs, its threads read the environment.
     virtual void prepare_process(const ProcessPreparation& preparation) = 0;
 
     // Starts the toolkit: the program's names (identifier and product name) for docks and task
@@ -163,7 +167,12 @@ class Backend {
     // engine starts the sandbox through bwrap (sandbox_policy.hpp), that is where decide_sandbox
     // says so from a try of bwrap_program with the sandbox's namespaces, waited for
     // sandbox_check_time_limit at most, its line reported: the engine would end the program
-    // over a sandbox that cannot start. An engine sandboxed by the system keeps its own.
+    // over a sandbox that cannot start (here, unless the engine took it from the environment in
+    // prepare_process). An engine sandboxed by the system keeps its own. The data and cache are
+    // every view's, the driver's in the automation build among them. `settings` lives for the
+    // call only: the backend keeps what its handlers need (the assets it points to live as long
+    // as the application). allow_automation is called here, once the engine exists and before
+    // any view.
     [[nodiscard]] virtual Result<void> start_engine(const EngineSettings& settings) = 0;
 
     // Makes a view for `view` and starts loading its page, before any window exists (the engine
@@ -185,7 +194,8 @@ class Backend {
     //   createWebView) is answered with none, whatever `view.policy.script_opened_windows` says:
     //   that only lets a script's request without the user's click reach decide_navigation;
     // - carries out `view.policy`: each of its settings, and its answer to every permission
-    //   request;
+    //   request and to every query of a permission's state (navigator.permissions.query, which
+    //   WebKitGTK 6.0 asks the program about);
     // - shows `view.first_colour` until the page has drawn;
     // - when its web process ends, for any reason the engine gives, hands the reason to
     //   web_process_ended and, when that returns, loads `view.start_address` again in the same
@@ -204,6 +214,8 @@ class Backend {
     // left alone. Without this a page that loops, or an engine that deadlocks, leaves the window
     // frozen for good, and nobody says why.
     //
+    // The build-mode hooks probe_host_state and watch_first_frame are called for the view before
+    // it starts loading, so that their handlers are there before the page's first script runs.
     // Returns the view's index, in the order of the calls.
     virtual std::size_t start_view(const ViewDescription& view) = 0;
 
@@ -217,8 +229,11 @@ class Backend {
     // About with `about`, Quit, and the window and editing commands) and the About panel. Each
     // entry is shown, run and given its key as desktop_menu_entry answers for
     // platform_menu_conventions() (menu.hpp), or left out where it answers nothing; the key
-    // comes in the desktop's own modifiers, none left for the backend to choose. Every entry
-    // does what it names, also where the window system makes that hard:
+    // comes in the desktop's own modifiers, none left for the backend to choose. An entry keeps
+    // the action the model names, with its own key, whatever it runs there: two entries that
+    // run the same (Hide and Minimize on Linux) keep a key each, which a toolkit that keys
+    // actions rather than entries (GTK) loses when the action is named by what it runs. Every
+    // entry does what it names, also where the window system makes that hard:
     // - Zoom toggles the window between maximized and its own size, as macOS's Zoom does. A
     //   window manager may refuse to maximize a window of fixed size; Zoom then leaves it as it
     //   is, as zooming a fixed window does on macOS.
@@ -233,7 +248,13 @@ class Backend {
 
     // Within `ready`: the window around the view `view_index` from its settings (the fields
     // named at the top of this header), with the default icon and its larger sizes; shown when
-    // the settings say it is visible.
+    // the settings say it is visible. The window carries the icon whether or not the program is
+    // installed: a toolkit that gives a window only an icon's name, looked up in the icon theme
+    // (GTK 4), serves these images to that lookup itself under the application identifier. A
+    // setting the toolkit cannot carry out (GTK 4 keeps no window above the others, off the task
+    // bar or from taking the focus) ends the start with a fatal error that names it
+    // (end_with_fatal_error), rather than a window that silently does otherwise.
+    // answer_close_requests is called here for the window's view.
     virtual void open_window(std::size_t view_index, const WindowSettings& settings,
                              const IconImage& icon, std::span<const IconImage> larger_icons) = 0;
 };
@@ -255,8 +276,9 @@ namespace modes {
 // Whether the views are made for a driver. Only the automation build says yes.
 [[nodiscard]] bool views_controlled_by_automation();
 
-// Lets WebKitWebDriver drive the program: the engine hands the driver the first view. Nothing
-// in other builds.
+// Lets WebKitWebDriver drive the program: the engine hands the driver the first view, as it is,
+// with the program's persistent data rather than a store of the driver's session (the tests
+// read what the page saved across starts). Nothing in other builds.
 void allow_automation(Native& native, const Application& app);
 
 // Lets the end-to-end tests ask view `view_index` what the host still holds once the workers
