@@ -16,6 +16,7 @@ const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
 // How long the relay waits for the page to see the input it sent before it answers anyway: a
 // click that ends the page or a key the window keeps for itself is never seen there.
 const SEEN_TIMEOUT_MS = 3_000;
+const PROGRAM_END_TIMEOUT_MS = 15_000;
 
 /** The relay's address, which the tests' WebDriver client uses in place of the driver's. */
 export interface InputRelay {
@@ -57,6 +58,26 @@ function refusedInput(status: number, answer: string): boolean {
   }
 }
 
+function running(pid: number): boolean {
+  try {
+    process.kill(pid, 0);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+/**
+ * Waits a while for the program to end once its session has. The GTK 4 program takes longer
+ * to close than the GTK 3 one, and the tests stop the driver as soon as the session has ended,
+ * which would take the program's launcher with it before it could note the program's end.
+ */
+async function programEnded(pid: number | null): Promise<void> {
+  const deadline = Date.now() + PROGRAM_END_TIMEOUT_MS;
+  while (pid !== null && running(pid) && Date.now() < deadline)
+    await new Promise((done) => setTimeout(done, 50));
+}
+
 /** Starts a relay for one WebDriver server; it ends with stop(). */
 export async function startInputRelay(target: RelayTarget): Promise<InputRelay> {
   const display = new DisplayInput(target);
@@ -71,6 +92,8 @@ export async function startInputRelay(target: RelayTarget): Promise<InputRelay> 
       });
       let status = answer.status;
       let text = await answer.text();
+      if (method === 'DELETE' && /^\/session\/[^/]+$/.test(request.url ?? '') && answer.ok)
+        await programEnded(target.programPid());
       if (refusedInput(status, text)) {
         try {
           if (await display.perform(method, request.url ?? '', body)) {
