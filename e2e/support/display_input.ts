@@ -31,6 +31,8 @@ export interface RelayTarget {
   env: NodeJS.ProcessEnv;
   /** The program's process id, once it has started. */
   programPid(): number | null;
+  /** Whether refused input may go through the X server; elsewhere the refusal stands. */
+  x11: boolean;
 }
 
 type Json = Record<string, unknown>;
@@ -94,7 +96,7 @@ export async function startInputRelay(target: RelayTarget): Promise<InputRelay> 
       let text = await answer.text();
       if (method === 'DELETE' && /^\/session\/[^/]+$/.test(request.url ?? '') && answer.ok)
         await programEnded(target.programPid());
-      if (refusedInput(status, text)) {
+      if (target.x11 && refusedInput(status, text)) {
         try {
           if (await display.perform(method, request.url ?? '', body)) {
             status = 200;
