@@ -70,14 +70,17 @@ function running(pid: number): boolean {
 }
 
 /**
- * Waits a while for the program to end once its session has. The GTK 4 program takes longer
- * to close than the GTK 3 one, and the tests stop the driver as soon as the session has ended,
- * which would take the program's launcher with it before it could note the program's end.
+ * Closes the session's window and waits a while for the program to end before the session is
+ * ended. Ending a session closes the windows too, but the driver then kills the program it
+ * launched (the tests' launcher, which notes the program's exit status) unless it has already
+ * gone; the GTK 4 program takes longer to close than the GTK 3 one, and would lose its status.
  */
-async function programEnded(pid: number | null): Promise<void> {
+async function closeFirst(target: RelayTarget, sessionUrl: string): Promise<void> {
+  const pid = target.programPid();
+  if (pid === null || !running(pid)) return;
+  await fetch(`${target.driver}${sessionUrl}/window`, { method: 'DELETE' }).catch(() => undefined);
   const deadline = Date.now() + PROGRAM_END_TIMEOUT_MS;
-  while (pid !== null && running(pid) && Date.now() < deadline)
-    await new Promise((done) => setTimeout(done, 50));
+  while (running(pid) && Date.now() < deadline) await new Promise((done) => setTimeout(done, 50));
 }
 
 /** Starts a relay for one WebDriver server; it ends with stop(). */
@@ -87,6 +90,8 @@ export async function startInputRelay(target: RelayTarget): Promise<InputRelay> 
     void (async () => {
       const body = await readBody(request);
       const method = request.method ?? 'GET';
+      const sessionEnd = method === 'DELETE' && /^\/session\/[^/]+$/.test(request.url ?? '');
+      if (sessionEnd) await closeFirst(target, request.url!);
       const answer = await fetch(`${target.driver}${request.url}`, {
         method,
         headers: { 'content-type': 'application/json; charset=utf-8' },
@@ -94,8 +99,6 @@ export async function startInputRelay(target: RelayTarget): Promise<InputRelay> 
       });
       let status = answer.status;
       let text = await answer.text();
-      if (method === 'DELETE' && /^\/session\/[^/]+$/.test(request.url ?? '') && answer.ok)
-        await programEnded(target.programPid());
       if (target.x11 && refusedInput(status, text)) {
         try {
           if (await display.perform(method, request.url ?? '', body)) {
