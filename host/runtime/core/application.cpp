@@ -72,7 +72,8 @@ build_application(AppContext context, std::vector<std::unique_ptr<Service>> serv
     app->dispatcher = std::make_unique<CallDispatcher>(*app->context.authority, app->page_origins,
                                                        app->invoke_key, std::move(handlers));
     app->menu = build_default_menu(app->context.package);
-    app->about = about_options(app->context.package, config);
+    app->about = about_options(app->context.package, config, platform_menu_conventions(),
+                               app->context.default_window_icon);
     for (const WindowSettings& window : config.windows) {
         if (window.create) {
             app->windows.push_back({&window, page_source(config, window).start_address,

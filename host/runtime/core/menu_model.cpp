@@ -176,6 +176,8 @@ std::optional<Accelerator> parse_accelerator(std::string_view text) {
         bool* flag = nullptr;
         if (modifier == "CmdOrCtrl") {
             flag = &accelerator.command_or_control;
+        } else if (modifier == "Cmd") {
+            flag = &accelerator.command;
         } else if (modifier == "Ctrl") {
             flag = &accelerator.control;
         } else if (modifier == "Shift") {
@@ -196,11 +198,32 @@ std::optional<Accelerator> parse_accelerator(std::string_view text) {
     return accelerator;
 }
 
-AboutOptions about_options(const PackageFacts& package, const AppConfig& config) {
+std::string accelerator_text(const Accelerator& accelerator) {
+    std::string text;
+    const std::pair<bool, std::string_view> modifiers[] = {
+        {accelerator.control, "Ctrl+"},
+        {accelerator.alt, "Alt+"},
+        {accelerator.shift, "Shift+"},
+        {accelerator.command, "Cmd+"},
+        {accelerator.command_or_control, "CmdOrCtrl+"},
+    };
+    for (const auto& [held, name] : modifiers) {
+        if (held) {
+            text += name;
+        }
+    }
+    return text + accelerator.key;
+}
+
+AboutOptions about_options(const PackageFacts& package, const AppConfig& config,
+                           MenuConventions conventions, const IconImage& window_icon) {
+    const bool linux_desktop = conventions == MenuConventions::Linux;
     return AboutOptions{
         .name = package.name,
         .version = package.version.to_string(),
         .copyright = config.bundle.copyright,
+        .icon = linux_desktop ? &window_icon : nullptr,
+        .modal = linux_desktop,
     };
 }
 

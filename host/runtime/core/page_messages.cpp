@@ -41,6 +41,10 @@ void receive_page_message(const Application& app, std::string_view message, Page
     app.dispatcher->dispatch(std::move(call).value());
 }
 
+void drop_page_message_not_text() {
+    report("dropped a page message that is not text");
+}
+
 long live_reply_routes() {
     return reply_routes_alive;
 }

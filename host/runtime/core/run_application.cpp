@@ -1,10 +1,38 @@
 #include "runtime/backend/backend.hpp"
+#include "runtime/backend/engine_options.h"
 #include "runtime/report.hpp"
 
 #include <clocale>
 #include <vector>
 
 namespace runtime::backend {
+
+namespace {
+
+// The script engine's options the program runs its pages with (engine_options.h).
+std::vector<EngineOption> page_engine_options() {
+    std::vector<EngineOption> options;
+    for (const auto& [name, value] : engine_options) {
+        options.push_back({name, value});
+    }
+    return options;
+}
+
+} // namespace
+
+Error toolkit_failure_error(ToolkitFailure failure, const AppConfig& config) {
+    switch (failure) {
+    case ToolkitFailure::IdentifierRefused:
+        return {"the application identifier \"" + config.identifier +
+                    "\" is not one that the toolkit accepts",
+                ErrorCode::InvalidConfiguration};
+    case ToolkitFailure::NoDisplay:
+        return {"cannot open a display: no window system is available", ErrorCode::Unavailable};
+    case ToolkitFailure::NoApplication:
+        break;
+    }
+    return {"cannot create the application \"" + config.identifier + "\"", ErrorCode::Unavailable};
+}
 
 Result<int> run_application(Backend& backend, const Application& app) {
     const AppConfig& config = app.context.config;
@@ -14,11 +42,10 @@ Result<int> run_application(Backend& backend, const Application& app) {
     if (!folders) {
         return folders.error();
     }
-    // Before the toolkit and the engine read the environment. The script engine runs without
-    // its compilers (ProcessPreparation says why).
-    backend.prepare_process(ProcessPreparation{.script_compilers = false});
-    if (auto started = backend.start_toolkit(config); !started) {
-        return started.error();
+    // Before the toolkit and the engine read the environment.
+    backend.prepare_process(ProcessPreparation{.engine_options = page_engine_options()});
+    if (const auto failure = backend.start_toolkit(config)) {
+        return toolkit_failure_error(*failure, config);
     }
     // The toolkit has set the locale from the environment by now.
     const char* locale = std::setlocale(LC_MESSAGES, nullptr);

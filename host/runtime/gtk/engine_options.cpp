@@ -1,13 +1,14 @@
 #include "engine_options.hpp"
 
-#include "runtime/backend/engine_options.h"
 #include "runtime/program_environment.hpp"
+
+#include <string>
 
 namespace runtime::gtk {
 
-void set_engine_options() {
-    for (const auto& [name, value] : engine_options) {
-        set_program_variable(name, value);
+void set_engine_options(std::span<const backend::EngineOption> options) {
+    for (const backend::EngineOption& option : options) {
+        set_program_variable(std::string(option.name), std::string(option.value));
     }
 }
 

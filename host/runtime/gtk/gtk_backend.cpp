@@ -30,19 +30,14 @@ EngineFolders GtkBackend::user_folders() {
 void GtkBackend::prepare_process(const backend::ProcessPreparation& preparation) {
     // Before GTK and WebKit read the environment.
     glib::settle_accessibility_bus_address();
-    // The engine's options (engine_options.h) are what keeps its compilers off.
-    if (!preparation.script_compilers) {
-        set_engine_options();
-    }
+    set_engine_options(preparation.engine_options);
 }
 
-Result<void> GtkBackend::start_toolkit(const AppConfig& config) {
+std::optional<backend::ToolkitFailure> GtkBackend::start_toolkit(const AppConfig& config) {
     // GLib creates no application under an identifier it refuses. The build checks the setting;
     // this keeps a context from elsewhere from ending in GLib's warnings with no window.
     if (g_application_id_is_valid(config.identifier.c_str()) == FALSE) {
-        return Error{"the application identifier \"" + config.identifier +
-                         "\" is not one that GLib accepts",
-                     ErrorCode::InvalidConfiguration};
+        return backend::ToolkitFailure::IdentifierRefused;
     }
     // Runs while the toolkit starts.
     native_.sandbox = glib::SandboxCheck::start();
@@ -53,8 +48,7 @@ Result<void> GtkBackend::start_toolkit(const AppConfig& config) {
     g_set_prgname(config.identifier.c_str());
     g_set_application_name(config.product_name.c_str());
     if (gtk_init_check(nullptr, nullptr) == FALSE) {
-        return Error{"cannot open a display: no window system is available",
-                     ErrorCode::Unavailable};
+        return backend::ToolkitFailure::NoDisplay;
     }
     end_when_display_lost(gdk_display_get_default());
     gdk_set_program_class(config.identifier.c_str());
@@ -62,10 +56,9 @@ Result<void> GtkBackend::start_toolkit(const AppConfig& config) {
     native_.gtk_application = glib::GObjectPtr<GtkApplication>(
         gtk_application_new(config.identifier.c_str(), G_APPLICATION_NON_UNIQUE));
     if (!native_.gtk_application) {
-        return Error{"cannot create the application \"" + config.identifier + "\"",
-                     ErrorCode::Unavailable};
+        return backend::ToolkitFailure::NoApplication;
     }
-    return {};
+    return std::nullopt;
 }
 
 Result<void> GtkBackend::start_engine(const EngineSettings& settings) {

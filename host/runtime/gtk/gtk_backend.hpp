@@ -11,7 +11,8 @@ class GtkBackend final : public backend::Backend {
 
     [[nodiscard]] EngineFolders user_folders() override;
     void prepare_process(const backend::ProcessPreparation& preparation) override;
-    [[nodiscard]] Result<void> start_toolkit(const AppConfig& config) override;
+    [[nodiscard]] std::optional<backend::ToolkitFailure>
+    start_toolkit(const AppConfig& config) override;
     [[nodiscard]] Result<void> start_engine(const EngineSettings& settings) override;
     std::size_t start_view(const backend::ViewDescription& view) override;
     [[nodiscard]] int run_loop(std::function<void()> ready) override;

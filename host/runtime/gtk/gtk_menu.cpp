@@ -1,6 +1,7 @@
 #include "gtk_menu.hpp"
 
 #include "glib/glib_ptr.hpp"
+#include "window.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -50,14 +51,15 @@ constexpr GtkAction gtk_actions[] = {
     return std::nullopt;
 }
 
-// The model's accelerator in GTK's syntax ("CmdOrCtrl+Shift+Z" → "<Control><Shift>z").
+// The desktop's key in GTK's syntax ("Ctrl+Shift+Z" → "<Control><Shift>z"); nothing for a key
+// that is not one a Linux desktop types (desktop_menu_entry leaves no CmdOrCtrl there).
 [[nodiscard]] std::optional<std::string> gtk_accelerator(std::string_view text) {
     const std::optional<Accelerator> parsed = parse_accelerator(text);
-    if (!parsed) {
+    if (!parsed || parsed->command_or_control || parsed->command) {
         return std::nullopt;
     }
     std::string accelerator;
-    if (parsed->command_or_control || parsed->control) {
+    if (parsed->control) {
         accelerator += "<Control>";
     }
     if (parsed->shift) {
@@ -156,14 +158,14 @@ void on_about(GSimpleAction*, GVariant*, gpointer data) {
     if (target->options.copyright) {
         gtk_about_dialog_set_copyright(about, target->options.copyright->c_str());
     }
+    if (target->options.icon != nullptr) {
+        if (const glib::GObjectPtr<GdkPixbuf> logo = icon_pixbuf(*target->options.icon)) {
+            gtk_about_dialog_set_logo(about, logo.get());
+        }
+    }
     if (GtkWindow* parent = gtk_application_get_active_window(target->app)) {
         gtk_window_set_transient_for(GTK_WINDOW(dialog), parent);
         gtk_window_set_destroy_with_parent(GTK_WINDOW(dialog), TRUE);
-        // The options carry no icon, so the panel shows the application's own, as a system
-        // panel would; without one GTK draws its "missing image" placeholder instead.
-        if (GdkPixbuf* icon = gtk_window_get_icon(parent)) {
-            gtk_about_dialog_set_logo(about, icon);
-        }
     }
     // Attached to the application, the panel takes the application's shortcuts (Ctrl+Q quits
     // at any time); its own "win.close" makes Ctrl+W close it, the window that has the keys.
@@ -173,7 +175,7 @@ void on_about(GSimpleAction*, GVariant*, gpointer data) {
     g_action_map_add_action_entries(G_ACTION_MAP(panel_actions.get()), close_entry,
                                     G_N_ELEMENTS(close_entry), dialog);
     gtk_widget_insert_action_group(dialog, "win", G_ACTION_GROUP(panel_actions.get()));
-    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+    gtk_window_set_modal(GTK_WINDOW(dialog), target->options.modal ? TRUE : FALSE);
     g_signal_connect(dialog, "response", G_CALLBACK(on_about_response), nullptr);
     gtk_window_present(GTK_WINDOW(dialog));
 }
@@ -190,8 +192,7 @@ void on_minimize(GSimpleAction*, GVariant*, gpointer data) {
     gtk_window_iconify(GTK_WINDOW(data));
 }
 
-// The window is not resizable, and window managers may refuse to maximize a window of fixed
-// size; Zoom then leaves it as it is, like zooming a fixed-size window does on macOS.
+// Zoom as backend.hpp says (install_menu): maximized or not, as the window manager allows.
 void on_zoom(GSimpleAction*, GVariant*, gpointer data) {
     GtkWindow* window = GTK_WINDOW(data);
     if (gtk_window_is_maximized(window)) {
@@ -201,9 +202,9 @@ void on_zoom(GSimpleAction*, GVariant*, gpointer data) {
     }
 }
 
-// Window managers refuse full screen to a window of fixed size (its size hints say it can take
-// no other), so a fixed window becomes resizable for its time in full screen and is fixed again
-// as soon as it leaves, however it leaves.
+// Full screen as backend.hpp says (install_menu): window managers refuse it to a window of fixed
+// size (its size hints say it can take no other), so a fixed window becomes resizable for its
+// time in full screen and is fixed again as soon as it leaves, however it leaves.
 constexpr const char* fixed_size_key = "runtime-fixed-size";
 
 void on_fullscreen(GSimpleAction*, GVariant*, gpointer data) {

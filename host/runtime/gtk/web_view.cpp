@@ -57,7 +57,7 @@ void on_call_message(WebKitUserContentManager*, WebKitJavascriptResult* result, 
     const auto& state = *static_cast<const ViewState*>(data);
     JSCValue* value = webkit_javascript_result_get_js_value(result);
     if (!jsc_value_is_string(value)) {
-        report("dropped a page message that is not text");
+        drop_page_message_not_text();
         return;
     }
     const glib::GCharPtr text(jsc_value_to_string(value));
@@ -117,8 +117,8 @@ gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request,
     return TRUE;
 }
 
-// The page never gets a second view: window.open and target="_blank" open nothing here (links
-// the user follows go to the default handler through the navigation policy).
+// The view never opens a second one (backend.hpp, start_view): the navigation policy allows no
+// new window, and a view asked for all the same is none.
 GtkWidget* refuse_new_web_view(WebKitWebView*, WebKitNavigationAction*, gpointer) {
     return nullptr;
 }

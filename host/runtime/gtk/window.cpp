@@ -6,8 +6,6 @@
 
 namespace runtime::gtk {
 
-namespace {
-
 // The pixels live in the executable's read-only data; the image only points at them.
 glib::GObjectPtr<GdkPixbuf> icon_pixbuf(const IconImage& icon) {
     if (icon.rgba.size() != static_cast<std::size_t>(icon.width) * icon.height * 4 ||
@@ -18,6 +16,8 @@ glib::GObjectPtr<GdkPixbuf> icon_pixbuf(const IconImage& icon) {
         icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
         static_cast<int>(icon.height), static_cast<int>(icon.width * 4), nullptr, nullptr));
 }
+
+namespace {
 
 // The window manager picks the size that fits from the list; the default icon comes first, as
 // the one the window's own dialogs show.

@@ -3,7 +3,6 @@
 #include "faults.hpp"
 #include "menu.hpp"
 #include "page_scheme.hpp"
-#include "runtime/backend/engine_options.h"
 #include "runtime/program_environment.hpp"
 #include "runtime/report.hpp"
 #include "view_settings.hpp"
@@ -20,10 +19,9 @@ EngineFolders Gtk4Backend::user_folders() {
 }
 
 void Gtk4Backend::prepare_process(const backend::ProcessPreparation& preparation) {
-    if (!preparation.script_compilers) {
-        for (const auto& [name, value] : engine_options) {
-            set_program_variable(name, value);
-        }
+    // WebKit's web processes inherit the program's environment, and read the options there.
+    for (const backend::EngineOption& option : preparation.engine_options) {
+        set_program_variable(std::string(option.name), std::string(option.value));
     }
     glib::settle_accessibility_bus_address();
     // WebKitGTK 6.0 always starts its web processes in the sandbox and has no call to run them
@@ -35,31 +33,26 @@ void Gtk4Backend::prepare_process(const backend::ProcessPreparation& preparation
     }
 }
 
-Result<void> Gtk4Backend::start_toolkit(const AppConfig& config) {
+std::optional<backend::ToolkitFailure> Gtk4Backend::start_toolkit(const AppConfig& config) {
     // GLib creates no application under an identifier it refuses; the build checks the setting,
     // and this keeps one from elsewhere from ending in GLib's warnings with no window.
     if (g_application_id_is_valid(config.identifier.c_str()) == FALSE) {
-        return Error{"the application identifier \"" + config.identifier +
-                         "\" is not one that GLib accepts",
-                     ErrorCode::InvalidConfiguration};
+        return backend::ToolkitFailure::IdentifierRefused;
     }
     g_set_prgname(config.identifier.c_str());
     g_set_application_name(config.product_name.c_str());
     // Sets the locale from the environment, and opens the display.
     if (gtk_init_check() == FALSE) {
-        const char* display = g_getenv("WAYLAND_DISPLAY");
-        if (display == nullptr) {
-            display = g_getenv("DISPLAY");
-        }
-        return Error{std::string("cannot open the display") +
-                         (display != nullptr ? std::string(" ") + display : std::string()),
-                     ErrorCode::Unavailable};
+        return backend::ToolkitFailure::NoDisplay;
     }
     watch_display(gdk_display_get_default());
     // Each start is a program of its own: no single-instance guard.
     native_.gtk_application = glib::GObjectPtr<GtkApplication>(
         gtk_application_new(config.identifier.c_str(), G_APPLICATION_NON_UNIQUE));
-    return {};
+    if (!native_.gtk_application) {
+        return backend::ToolkitFailure::NoApplication;
+    }
+    return std::nullopt;
 }
 
 Result<void> Gtk4Backend::start_engine(const EngineSettings& settings) {

@@ -54,7 +54,7 @@ void on_script_message(WebKitUserContentManager* /*content*/, JSCValue* value, g
         return;
     }
     if (jsc_value_is_string(value) == FALSE) {
-        report("dropped a page message that is not text");
+        drop_page_message_not_text();
         return;
     }
     const glib::GCharPtr text(jsc_value_to_string(value));

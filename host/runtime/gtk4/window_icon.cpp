@@ -1,22 +1,13 @@
 #include "window_icon.hpp"
 
 #include "glib/glib_ptr.hpp"
+#include "texture.hpp"
 
 #include <gtk/gtk.h>
 
 namespace runtime::gtk4 {
 
 namespace {
-
-using TexturePtr = glib::GObjectPtr<GdkTexture>;
-
-TexturePtr texture_of(const IconImage& icon) {
-    const std::size_t stride = static_cast<std::size_t>(icon.width) * 4;
-    const glib::GBytesPtr bytes(g_bytes_new_static(icon.rgba.data(), icon.rgba.size()));
-    return TexturePtr(gdk_memory_texture_new(static_cast<int>(icon.width),
-                                             static_cast<int>(icon.height), GDK_MEMORY_R8G8B8A8,
-                                             bytes.get(), stride));
-}
 
 // Writes `icon` as <folder>/hicolor/<n>x<n>/apps/<name>.png, where the theme looks for an
 // application's icon of that size.

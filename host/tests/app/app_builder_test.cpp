@@ -20,8 +20,8 @@ TEST(AppBuilderRun, RefusesAnIdentifierGLibRejects) {
         context->config.identifier = identifier;
         const auto result = runtime::AppBuilder().run(std::move(context).value());
         ASSERT_FALSE(result.ok()) << identifier;
-        EXPECT_EQ(result.error().message,
-                  "the application identifier \"" + identifier + "\" is not one that GLib accepts");
+        EXPECT_EQ(result.error().message, "the application identifier \"" + identifier +
+                                              "\" is not one that the toolkit accepts");
     }
 }
 

@@ -18,7 +18,8 @@ namespace runtime::fake_backend {
 // A backend that records what the core asks of it, in order, and carries out the duties a
 // test can see without a toolkit: it sets the process locale as it starts its "toolkit", runs
 // `ready` at once as its event loop, then closes its windows as a user would, and ends the loop
-// with status 0 when the last one has closed.
+// with status 0 when the last one has closed. Its menu bar holds each entry as
+// desktop_menu_entry answers for this platform, as a backend must show it.
 class RecordingBackend final : public backend::Backend {
   public:
     explicit RecordingBackend(EngineFolders user_folders)
@@ -28,7 +29,10 @@ class RecordingBackend final : public backend::Backend {
     std::optional<backend::ProcessPreparation> preparation;
     EngineSettings engine;
     std::vector<backend::ViewDescription> views;
-    std::optional<Error> toolkit_error;
+    // What install_menu was given, and the bar as the desktop shows it.
+    std::optional<AboutOptions> about;
+    std::vector<DesktopMenuEntry> menu_entries;
+    std::optional<backend::ToolkitFailure> toolkit_failure;
     // The locale start_toolkit sets for the process, as a toolkit sets it from the environment.
     std::string locale = "C";
 
@@ -37,15 +41,16 @@ class RecordingBackend final : public backend::Backend {
         calls.push_back("prepare_process");
         preparation = prepared;
     }
-    Result<void> start_toolkit(const AppConfig& config) override {
+    std::optional<backend::ToolkitFailure> start_toolkit(const AppConfig& config) override {
         calls.push_back("start_toolkit " + config.identifier);
-        if (toolkit_error) {
-            return *toolkit_error;
+        if (toolkit_failure) {
+            return toolkit_failure;
         }
+        // A locale the machine lacks stands for a toolkit that cannot start.
         if (std::setlocale(LC_ALL, locale.c_str()) == nullptr) {
-            return Error{"no locale " + locale, ErrorCode::Unavailable};
+            return backend::ToolkitFailure::NoDisplay;
         }
-        return {};
+        return std::nullopt;
     }
     Result<void> start_engine(const EngineSettings& settings) override {
         calls.push_back("start_engine");
@@ -66,8 +71,12 @@ class RecordingBackend final : public backend::Backend {
         }
         return 0;
     }
-    void install_menu(const MenuBar&, const AboutOptions& about) override {
-        calls.push_back("install_menu " + about.name);
+    void install_menu(const MenuBar& bar, const AboutOptions& options) override {
+        calls.push_back("install_menu " + options.name);
+        about = options;
+        for (const MenuItem& menu : bar.menus) {
+            add_entries(menu.children);
+        }
     }
     void open_window(std::size_t view_index, const WindowSettings& settings, const IconImage&,
                      std::span<const IconImage>) override {
@@ -76,6 +85,19 @@ class RecordingBackend final : public backend::Backend {
     }
 
   private:
+    void add_entries(const std::vector<MenuItem>& items) {
+        for (const MenuItem& item : items) {
+            if (item.kind == MenuItem::Kind::Submenu) {
+                add_entries(item.children);
+            } else if (item.kind == MenuItem::Kind::Action) {
+                if (auto entry = desktop_menu_entry(platform_menu_conventions(), *item.action,
+                                                    item.accelerator)) {
+                    menu_entries.push_back(std::move(*entry));
+                }
+            }
+        }
+    }
+
     EngineFolders user_folders_;
     std::vector<std::string> open_windows_;
 };

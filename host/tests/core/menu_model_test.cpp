@@ -235,6 +235,8 @@ TEST(Accelerators, ParsesModifiersInAnyOrderAndRejectsMalformedText) {
         {"Ctrl+CmdOrCtrl+F", Accelerator{.command_or_control = true, .control = true, .key = "F"}},
         {"Shift+Alt+Ctrl+F11",
          Accelerator{.control = true, .shift = true, .alt = true, .key = "F11"}},
+        {"Ctrl+Cmd+F", Accelerator{.command = true, .control = true, .key = "F"}},
+        {"Cmd+Cmd+F", std::nullopt},
         {"F11", Accelerator{.key = "F11"}},
         {"", std::nullopt},
         {"CmdOrCtrl+", std::nullopt},
@@ -245,7 +247,12 @@ TEST(Accelerators, ParsesModifiersInAnyOrderAndRejectsMalformedText) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(parse_accelerator(c.text), c.parsed) << '"' << c.text << '"';
+        // Written back, every key reads the same again.
+        if (c.parsed) {
+            EXPECT_EQ(parse_accelerator(accelerator_text(*c.parsed)), c.parsed) << c.text;
+        }
     }
+    EXPECT_EQ(accelerator_text(*parse_accelerator("Cmd+Shift+Alt+Ctrl+F")), "Ctrl+Alt+Shift+Cmd+F");
 }
 
 constexpr MenuAction every_action[] = {
@@ -281,7 +288,7 @@ TEST(DesktopMenu, EachDesktopKeepsMapsOrLeavesOutAnEntry) {
         {C::Linux, MenuAction::HideOthers, "Alt+CmdOrCtrl+H", std::nullopt},
         // Hiding minimizes there, under the entry's own key.
         {C::Linux, MenuAction::Hide, "CmdOrCtrl+H",
-         DesktopMenuEntry{MenuAction::Minimize, "CmdOrCtrl+H"}},
+         DesktopMenuEntry{MenuAction::Minimize, "Ctrl+H"}},
         {C::Linux, MenuAction::Hide, std::nullopt,
          DesktopMenuEntry{MenuAction::Minimize, std::nullopt}},
         // Full screen takes F11 whatever the model's key.
@@ -289,24 +296,26 @@ TEST(DesktopMenu, EachDesktopKeepsMapsOrLeavesOutAnEntry) {
          DesktopMenuEntry{MenuAction::ToggleFullScreen, "F11"}},
         {C::Linux, MenuAction::ToggleFullScreen, std::nullopt,
          DesktopMenuEntry{MenuAction::ToggleFullScreen, "F11"}},
-        // The rest stay as the model has them.
+        // The rest keep the model's action and key, the key typed with Control there.
         {C::Linux, MenuAction::Minimize, "CmdOrCtrl+M",
-         DesktopMenuEntry{MenuAction::Minimize, "CmdOrCtrl+M"}},
-        {C::Linux, MenuAction::Copy, "CmdOrCtrl+C",
-         DesktopMenuEntry{MenuAction::Copy, "CmdOrCtrl+C"}},
+         DesktopMenuEntry{MenuAction::Minimize, "Ctrl+M"}},
+        {C::Linux, MenuAction::Copy, "CmdOrCtrl+C", DesktopMenuEntry{MenuAction::Copy, "Ctrl+C"}},
+        {C::Linux, MenuAction::Redo, "CmdOrCtrl+Shift+Z",
+         DesktopMenuEntry{MenuAction::Redo, "Ctrl+Shift+Z"}},
         {C::Linux, MenuAction::Zoom, std::nullopt,
          DesktopMenuEntry{MenuAction::Zoom, std::nullopt}},
-        {C::Linux, MenuAction::Quit, "CmdOrCtrl+Q",
-         DesktopMenuEntry{MenuAction::Quit, "CmdOrCtrl+Q"}},
-        // macOS is what the model follows.
+        {C::Linux, MenuAction::Quit, "CmdOrCtrl+Q", DesktopMenuEntry{MenuAction::Quit, "Ctrl+Q"}},
+        // A key without CmdOrCtrl stays as it is; so does a text that is no key.
+        {C::Linux, MenuAction::Copy, "Alt+F4", DesktopMenuEntry{MenuAction::Copy, "Alt+F4"}},
+        {C::Linux, MenuAction::Copy, "Hyper+C", DesktopMenuEntry{MenuAction::Copy, "Hyper+C"}},
+        // macOS is what the model follows, its keys typed with Command.
         {C::MacOS, MenuAction::Services, std::nullopt,
          DesktopMenuEntry{MenuAction::Services, std::nullopt}},
         {C::MacOS, MenuAction::HideOthers, "Alt+CmdOrCtrl+H",
-         DesktopMenuEntry{MenuAction::HideOthers, "Alt+CmdOrCtrl+H"}},
-        {C::MacOS, MenuAction::Hide, "CmdOrCtrl+H",
-         DesktopMenuEntry{MenuAction::Hide, "CmdOrCtrl+H"}},
+         DesktopMenuEntry{MenuAction::HideOthers, "Alt+Cmd+H"}},
+        {C::MacOS, MenuAction::Hide, "CmdOrCtrl+H", DesktopMenuEntry{MenuAction::Hide, "Cmd+H"}},
         {C::MacOS, MenuAction::ToggleFullScreen, "Ctrl+CmdOrCtrl+F",
-         DesktopMenuEntry{MenuAction::ToggleFullScreen, "Ctrl+CmdOrCtrl+F"}},
+         DesktopMenuEntry{MenuAction::ToggleFullScreen, "Ctrl+Cmd+F"}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(desktop_menu_entry(c.conventions, c.action, c.accelerator), c.expected)
@@ -315,7 +324,7 @@ TEST(DesktopMenu, EachDesktopKeepsMapsOrLeavesOutAnEntry) {
     }
     for (const MenuAction action : every_action) {
         EXPECT_EQ(desktop_menu_entry(C::MacOS, action, "CmdOrCtrl+K"),
-                  (DesktopMenuEntry{action, "CmdOrCtrl+K"}))
+                  (DesktopMenuEntry{action, "Cmd+K"}))
             << static_cast<int>(action);
     }
 }
@@ -342,26 +351,26 @@ TEST(DesktopMenu, TheStandardMenuOnThisPlatform) {
             {"About tavroOVAMI", MenuAction::About, std::nullopt},
             separator,
             separator,
-            {"Hide tavroOVAMI", MenuAction::Minimize, "CmdOrCtrl+H"},
+            {"Hide tavroOVAMI", MenuAction::Minimize, "Ctrl+H"},
             separator,
-            {"Quit tavroOVAMI", MenuAction::Quit, "CmdOrCtrl+Q"},
+            {"Quit tavroOVAMI", MenuAction::Quit, "Ctrl+Q"},
         },
-        {{"C&lose Window", MenuAction::CloseWindow, "CmdOrCtrl+W"}},
+        {{"C&lose Window", MenuAction::CloseWindow, "Ctrl+W"}},
         {
-            {"Undo", MenuAction::Undo, "CmdOrCtrl+Z"},
-            {"Redo", MenuAction::Redo, "CmdOrCtrl+Shift+Z"},
+            {"Undo", MenuAction::Undo, "Ctrl+Z"},
+            {"Redo", MenuAction::Redo, "Ctrl+Shift+Z"},
             separator,
-            {"Cu&t", MenuAction::Cut, "CmdOrCtrl+X"},
-            {"&Copy", MenuAction::Copy, "CmdOrCtrl+C"},
-            {"&Paste", MenuAction::Paste, "CmdOrCtrl+V"},
-            {"Select &All", MenuAction::SelectAll, "CmdOrCtrl+A"},
+            {"Cu&t", MenuAction::Cut, "Ctrl+X"},
+            {"&Copy", MenuAction::Copy, "Ctrl+C"},
+            {"&Paste", MenuAction::Paste, "Ctrl+V"},
+            {"Select &All", MenuAction::SelectAll, "Ctrl+A"},
         },
         {{"Toggle Full Screen", MenuAction::ToggleFullScreen, "F11"}},
         {
-            {"&Minimize", MenuAction::Minimize, "CmdOrCtrl+M"},
+            {"&Minimize", MenuAction::Minimize, "Ctrl+M"},
             {"Zoom", MenuAction::Zoom, std::nullopt},
             separator,
-            {"C&lose Window", MenuAction::CloseWindow, "CmdOrCtrl+W"},
+            {"C&lose Window", MenuAction::CloseWindow, "Ctrl+W"},
         },
         {},
     };
@@ -371,14 +380,30 @@ TEST(DesktopMenu, TheStandardMenuOnThisPlatform) {
 TEST(AboutPanel, ShowsNameAndDottedVersionAndOnlyAGivenCopyright) {
     AppConfig config;
     const PackageFacts package = package_named("tavroOVAMI");
+    const IconImage icon{};
 
-    const AboutOptions about = about_options(package, config);
+    const AboutOptions about = about_options(package, config, MenuConventions::Linux, icon);
     EXPECT_EQ(about.name, "tavroOVAMI");
     EXPECT_EQ(about.version, "1.5.3");
     EXPECT_EQ(about.copyright, std::nullopt);
 
     config.bundle.copyright = "© 2024 The maker";
-    EXPECT_EQ(about_options(package, config).copyright, "© 2024 The maker");
+    EXPECT_EQ(about_options(package, config, MenuConventions::Linux, icon).copyright,
+              "© 2024 The maker");
+}
+
+// macOS's standard panel takes its picture from the bundle and is one panel of its own; the
+// Linux desktops have neither, so the panel shows the windows' icon as a modal dialog.
+TEST(AboutPanel, ShowsTheWindowsIconAsAModalDialogOnlyOnTheLinuxDesktops) {
+    const AppConfig config;
+    const PackageFacts package = package_named("tavroOVAMI");
+    const IconImage icon{};
+    const AboutOptions linux_panel = about_options(package, config, MenuConventions::Linux, icon);
+    EXPECT_EQ(linux_panel.icon, &icon);
+    EXPECT_TRUE(linux_panel.modal);
+    const AboutOptions macos_panel = about_options(package, config, MenuConventions::MacOS, icon);
+    EXPECT_EQ(macos_panel.icon, nullptr);
+    EXPECT_FALSE(macos_panel.modal);
 }
 
 } // namespace

@@ -58,6 +58,16 @@ TEST_F(PageMessages, AMalformedMessageIsDroppedUnhandled) {
     EXPECT_EQ(live_reply_routes(), 0);
 }
 
+// A message that is not text cannot be a call; the backend only says so, and the core words the
+// line.
+TEST_F(PageMessages, AMessageThatIsNotTextIsDroppedWithOneLine) {
+    ::testing::internal::CaptureStderr();
+    drop_page_message_not_text();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "dropped a page message that is not text\n");
+    EXPECT_EQ(*handled_, 0);
+}
+
 struct NavigationCase {
     const char* name;
     NavigationRequest::Kind kind;

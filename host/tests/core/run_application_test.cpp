@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace runtime {
@@ -65,9 +66,11 @@ TEST_F(RunApplication, StartsInOrderAndOpensOnlyTheWindowsMadeAtStart) {
                                         "close_window main"}));
     // The loop ended as it must when the last window closed, and its status is the run's.
     EXPECT_EQ(*status, 0);
-    // The script engine is to run without its compilers, which engines turn on by default.
+    // The script engine is to run without its compilers, which engines turn on by default; the
+    // backend is handed the options to set, every one.
     ASSERT_TRUE(recording.preparation);
-    EXPECT_FALSE(recording.preparation->script_compilers);
+    EXPECT_EQ(recording.preparation->engine_options,
+              (std::vector<backend::EngineOption>{{"JSC_useJIT", "false"}}));
     EXPECT_EQ(recording.engine.folders.data, (root_ / "data/com.example.notes").string());
     EXPECT_EQ(recording.engine.folders.cache, (root_ / "cache/com.example.notes").string());
     EXPECT_TRUE(fs::is_directory(recording.engine.folders.data));
@@ -84,6 +87,32 @@ TEST_F(RunApplication, StartsInOrderAndOpensOnlyTheWindowsMadeAtStart) {
     };
     EXPECT_EQ(fields(recording.views[0].policy), fields(page_view_policy));
     EXPECT_EQ(recording.engine.cache_model, page_cache_model);
+}
+
+// What the menu bar and the About panel are, the backend is told, down to the keys: on this
+// platform's desktops every key is typed with Control, the panel shows the window's icon and
+// is a modal dialog of its window. Nothing is left for the backend to choose.
+TEST_F(RunApplication, HandsTheMenusKeysAndTheAboutPanelOverDecided) {
+    auto app = notes();
+    auto recording = backend();
+    ASSERT_TRUE(run_application(recording, *app));
+    ASSERT_FALSE(recording.menu_entries.empty());
+    std::vector<std::string> keys;
+    for (const DesktopMenuEntry& entry : recording.menu_entries) {
+        if (entry.accelerator) {
+            const auto parsed = parse_accelerator(*entry.accelerator);
+            ASSERT_TRUE(parsed) << *entry.accelerator;
+            EXPECT_FALSE(parsed->command_or_control || parsed->command) << *entry.accelerator;
+            keys.push_back(*entry.accelerator);
+        }
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"Ctrl+H", "Ctrl+Q", "Ctrl+W", "Ctrl+Z",
+                                              "Ctrl+Shift+Z", "Ctrl+X", "Ctrl+C", "Ctrl+V",
+                                              "Ctrl+A", "F11", "Ctrl+M", "Ctrl+W"}));
+    ASSERT_TRUE(recording.about);
+    EXPECT_EQ(recording.about->name, "Notes");
+    EXPECT_EQ(recording.about->icon, &app->context.default_window_icon);
+    EXPECT_TRUE(recording.about->modal);
 }
 
 // The page's language comes from the locale the toolkit set as it started. Read any earlier, it
@@ -196,15 +225,25 @@ TEST_F(RunApplication, StopsBeforeTheToolkitWhenTheFoldersCannotBeMade) {
     EXPECT_TRUE(recording.calls.empty());
 }
 
+// The backend tells why its toolkit did not start; the core words it.
 TEST_F(RunApplication, StopsBeforeTheEngineWhenTheToolkitCannotStart) {
-    auto app = notes();
-    auto recording = backend();
-    recording.toolkit_error = Error{"no display", ErrorCode::Unavailable};
-    const auto status = run_application(recording, *app);
-    ASSERT_FALSE(status);
-    EXPECT_EQ(status.error().message, "no display");
-    EXPECT_EQ(recording.calls,
-              (std::vector<std::string>{"prepare_process", "start_toolkit com.example.notes"}));
+    using backend::ToolkitFailure;
+    const std::pair<ToolkitFailure, std::string> cases[] = {
+        {ToolkitFailure::IdentifierRefused,
+         "the application identifier \"com.example.notes\" is not one that the toolkit accepts"},
+        {ToolkitFailure::NoDisplay, "cannot open a display: no window system is available"},
+        {ToolkitFailure::NoApplication, "cannot create the application \"com.example.notes\""},
+    };
+    for (const auto& [failure, message] : cases) {
+        auto app = notes();
+        auto recording = backend();
+        recording.toolkit_failure = failure;
+        const auto status = run_application(recording, *app);
+        ASSERT_FALSE(status) << message;
+        EXPECT_EQ(status.error().message, message);
+        EXPECT_EQ(recording.calls,
+                  (std::vector<std::string>{"prepare_process", "start_toolkit com.example.notes"}));
+    }
 }
 
 TEST_F(RunApplication, AFailingSetupIsAFailedStartWithTheProgramsPrefixAndStatus) {

@@ -70,9 +70,11 @@ struct MenuBar {
 [[nodiscard]] std::string to_mnemonic_label(std::string_view label);
 
 // An accelerator text split into its modifiers and its key. `command_or_control` is Command on
-// macOS and Control elsewhere; `control` is always the Control key.
+// macOS and Control elsewhere, which desktop_menu_entry decides; `control` is always the Control
+// key and `command` always macOS's Command key.
 struct Accelerator {
     bool command_or_control = false;
+    bool command = false;
     bool control = false;
     bool shift = false;
     bool alt = false;
@@ -81,9 +83,13 @@ struct Accelerator {
     friend bool operator==(const Accelerator&, const Accelerator&) = default;
 };
 
-// Reads "Modifier+…+Key" (modifiers CmdOrCtrl, Ctrl, Shift, Alt, in any order); nothing when the
-// text is not of that form.
+// Reads "Modifier+…+Key" (modifiers CmdOrCtrl, Cmd, Ctrl, Shift, Alt, in any order); nothing
+// when the text is not of that form.
 [[nodiscard]] std::optional<Accelerator> parse_accelerator(std::string_view text);
+
+// The text parse_accelerator reads back as `accelerator`, its modifiers in the order macOS shows
+// them: "Ctrl+Alt+Shift+Cmd+F".
+[[nodiscard]] std::string accelerator_text(const Accelerator& accelerator);
 
 // The menu conventions of a desktop. The model follows the macOS menu; the Linux desktops have no
 // services menu, hide no application, and take F11 for full screen.
@@ -96,7 +102,8 @@ enum class MenuConventions { MacOS, Linux };
 struct DesktopMenuEntry {
     // What choosing the entry does there: the entry's own action, or the nearest the desktop has.
     MenuAction runs = MenuAction::About;
-    // The entry's key, in the model's syntax (see parse_accelerator); none without one.
+    // The entry's key as that desktop types it, in the model's syntax (see parse_accelerator) but
+    // with no CmdOrCtrl left: Cmd on macOS, Ctrl elsewhere. None without one.
     std::optional<std::string> accelerator;
 
     friend bool operator==(const DesktopMenuEntry&, const DesktopMenuEntry&) = default;
@@ -109,15 +116,28 @@ struct DesktopMenuEntry {
 desktop_menu_entry(MenuConventions conventions, MenuAction action,
                    const std::optional<std::string>& accelerator);
 
-// What the About panel is given; fields left empty are not passed on.
+// What the About panel is given and how it is shown; fields left empty are not passed on.
 struct AboutOptions {
     std::string name;
     std::string version;
     std::optional<std::string> copyright;
+    // The picture the panel shows; none leaves it to the system, which takes the application
+    // bundle's icon (macOS). Lives as long as the application.
+    const IconImage* icon = nullptr;
+    // Whether the panel is a dialog of the window it was opened over, which takes no input
+    // until the panel closes: the one panel there is, since the menu that opens it cannot be
+    // reached meanwhile. Without it, the panel is the system's own single panel (macOS), modal
+    // to nothing.
+    bool modal = false;
 
     friend bool operator==(const AboutOptions&, const AboutOptions&) = default;
 };
 
-[[nodiscard]] AboutOptions about_options(const PackageFacts& package, const AppConfig& config);
+// The About panel as a desktop of `conventions` shows it. macOS fills the panel's picture from
+// the bundle and keeps one standard panel for the application; the Linux desktops have neither,
+// so there the panel shows `window_icon`, the picture the application's windows carry, and is a
+// modal dialog of the window it was opened over, as dialogs are there.
+[[nodiscard]] AboutOptions about_options(const PackageFacts& package, const AppConfig& config,
+                                         MenuConventions conventions, const IconImage& window_icon);
 
 } // namespace runtime

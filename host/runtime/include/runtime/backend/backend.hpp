@@ -1,11 +1,12 @@
 #pragma once
 
 // Everything a platform backend does, in one place. The core decides; a backend turns each of
-// these calls into its toolkit's and each toolkit event into one core call (GTK value in, core
-// call, toolkit value out). A backend lives in a folder of its own (gtk/), implements `Backend`
-// and defines `AppBuilder::run` as below, so a program links the core and one backend. Its
-// build-mode hooks are files of that folder too, one per mode, picked by the build (see the end
-// of this header).
+// these calls into its toolkit's and each toolkit event into one core call (a toolkit value in,
+// a core call, a toolkit value out), and decides nothing of its own: where a toolkit leaves a
+// choice open, the value to take or the duty is written here. A backend lives in a folder of its
+// own (gtk/ for GTK 3, gtk4/ for GTK 4), implements `Backend` and defines `AppBuilder::run` as
+// below, so a program links the core and one backend. Its build-mode hooks are files of that folder
+// too, one per mode, picked by the build (see the end of this header).
 //
 // Duties that hold throughout, whichever call they fall in:
 // - Threads. run_application and every call of `Backend` run on the thread that started the
@@ -14,7 +15,9 @@
 //   serve_page_request). An event the toolkit delivers on another thread is posted to the UI
 //   thread first. Only the reply runners a view hands the core are called from any thread.
 // - Standard error. Every line the backend itself writes goes through report() (report.hpp),
-//   which begins it with the program's prefix and writes it whole; none is written directly.
+//   which begins it with the program's prefix, escapes every control character in it and writes
+//   it whole; none is written directly. The core words every line: the backend hands over facts
+//   (why its toolkit failed, a system's own words), not sentences of its own.
 // - The way out. The process ends only through end_process (report.hpp): AppBuilder::run is
 //     auto app = build_application(std::move(context), std::move(services_), std::move(setup_),
 //                                  std::move(program_));
@@ -23,6 +26,12 @@
 //     if (!status) return status.error();
 //     end_process(status.value());
 //   keeping the application and the backend alive until then, and never calls exit() itself.
+//   Nothing of the web engine is flushed or shut down first, and nothing need be: the engine's
+//   own processes hold the page's website data (local storage among it) and write it out, also
+//   when the program ends without a word (WebKit's network process writes local storage itself
+//   and finishes when its connection to the program closes), so what the page saved just before
+//   Quit, or just before the program was killed, is there at the next start. A backend whose
+//   engine keeps such data in the program's own process writes it out as the page saves it.
 // - The window's settings (WindowSettings). The configuration record keeps every field a
 //   program may set; a backend honours these, and no other:
 //     label: names the window and its view in page calls (the core reads it);
@@ -44,6 +53,7 @@
 #include "runtime/backend/faults.hpp"
 #include "runtime/backend/page_call.hpp"
 #include "runtime/backend/page_messages.hpp"
+#include "runtime/backend/sandbox_policy.hpp"
 #include "runtime/backend/view_policy.h"
 #include "runtime/config.hpp"
 #include "runtime/menu.hpp"
@@ -56,18 +66,41 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace runtime::backend {
 
+// One option of the page's script engine, JavaScriptCore, by the name under which the engine
+// reads it from the environment of the process it runs in ("JSC_useJIT").
+struct EngineOption {
+    std::string_view name;
+    std::string_view value;
+
+    bool operator==(const EngineOption&) const = default;
+};
+
 // What a backend sets up in the process before its toolkit starts, as the core decides it.
 struct ProcessPreparation {
-    // Whether the page's script engine may compile scripts to machine code while they run (its
-    // just-in-time compilers). The core says no: the page is a few kilobytes of script, which the
-    // interpreter runs as well, and without the compilers the web process maps no memory that is
-    // written and then executed (runtime/backend/engine_options.h says more). Engines turn them on
-    // by default, so a backend that does nothing here ships with them on.
-    bool script_compilers = false;
+    // The script engine's options for the page's web processes, every one of them to be set
+    // (runtime/backend/engine_options.h says which and why: among them, no just-in-time
+    // compilers, which the engine runs by default, so a backend that sets nothing ships with
+    // them on).
+    std::vector<EngineOption> engine_options;
 };
+
+// Why the toolkit did not start, for the core to word.
+enum class ToolkitFailure {
+    // The toolkit takes no application under the configuration's identifier (GLib's rules).
+    IdentifierRefused,
+    // No display could be reached: no window system, or none that lets the program in.
+    NoDisplay,
+    // The toolkit made no application object under the identifier.
+    NoApplication,
+};
+
+// The error a failed start_toolkit stops the start with, in the core's words.
+[[nodiscard]] Error toolkit_failure_error(ToolkitFailure failure, const AppConfig& config);
 
 // A window's view as the core describes it to the backend.
 struct ViewDescription {
@@ -91,47 +124,77 @@ class Backend {
     [[nodiscard]] virtual EngineFolders user_folders() = 0;
 
     // Prepares the process before the toolkit starts, while no other thread reads the
-    // environment; the first call after user_folders. Carries out `preparation` in the engine's
-    // own terms (WebKitGTK: JSC_useJIT=false in the environment its web processes inherit), and
-    // whatever the engine needs of the environment to start its web process sandbox (on Linux,
-    // an accessibility-bus address whose socket is gone is dropped: the sandbox would fail
-    // binding it). Variables are set through set_program_variable (program_environment.hpp), so
-    // that what the program launches for the user gets the user's environment, not these.
+    // environment; the first call after user_folders:
+    // - sets every one of `preparation.engine_options` where the engine's web processes read
+    //   them: for an engine whose web processes inherit the program's environment (WebKitGTK),
+    //   there, through set_program_variable (program_environment.hpp), so that what the program
+    //   launches for the user gets the user's environment, not these; an engine that takes its
+    //   options another way is given them that way;
+    // - where the engine sandboxes its web process through bwrap (runtime/backend/
+    //   sandbox_policy.hpp: WebKitGTK), carries out decide_accessibility_bus on
+    //   AT_SPI_BUS_ADDRESS, given which of the sockets it names exist, and reports its line: the
+    //   sandbox binds the folder the address names, and would fail to start, ending the
+    //   program, over one that is gone.
+    // - where the engine takes the sandbox's choice from the environment only (WebKitGTK 6.0
+    //   sandboxes its web processes always, unless WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS is
+    //   set), waits for the try of bwrap here and carries out decide_sandbox here, through
+    //   set_program_variable: once the toolkit runs, its threads read the environment.
     virtual void prepare_process(const ProcessPreparation& preparation) = 0;
 
     // Starts the toolkit: the program's names (identifier and product name) for docks and task
-    // switchers, then the connection to the display. An error when there is none. Sets the
-    // process locale from the user's environment (setlocale(LC_ALL, "")) unless the toolkit
-    // already does: run_application reads the messages locale right after this call for the
-    // page's language, which a skipped locale leaves empty, silently. From then on a broken
-    // connection (the display server or compositor ends) ends the program through
-    // display_lost, before the toolkit can end it in its own way.
-    [[nodiscard]] virtual Result<void> start_toolkit(const AppConfig& config) = 0;
+    // switchers, then the connection to the display. Nothing when it started, else why not
+    // (the core words it). Sets the process locale from the user's environment
+    // (setlocale(LC_ALL, "")) unless the toolkit already does: run_application reads the
+    // messages locale right after this call for the page's language, which a skipped locale
+    // leaves empty, silently. From then on a broken connection (the display server or
+    // compositor ends) ends the program through display_lost, before the toolkit can end it in
+    // its own way. Where the engine sandboxes through bwrap, the try of bwrap that start_engine
+    // waits for may start here, so that it runs while the toolkit starts.
+    [[nodiscard]] virtual std::optional<ToolkitFailure> start_toolkit(const AppConfig& config) = 0;
 
     // Starts the web engine: persistent website data and cache in `settings.folders`; the page
     // scheme, answering every request on the UI thread with serve_page_request, marked secure and
     // allowed cross-origin requests so that module scripts load from it; the page's preferred
-    // language; `settings.cache_model`; the web process sandbox wherever it can start.
+    // language; `settings.cache_model`; the web process sandbox wherever it can start. Where the
+    // engine starts the sandbox through bwrap (sandbox_policy.hpp), that is where decide_sandbox
+    // says so from a try of bwrap_program with the sandbox's namespaces, waited for
+    // sandbox_check_time_limit at most, its line reported: the engine would end the program
+    // over a sandbox that cannot start (here, unless the engine took it from the environment in
+    // prepare_process). An engine sandboxed by the system keeps its own. The data and cache are
+    // every view's, the driver's in the automation build among them. `settings` lives for the
+    // call only: the backend keeps what its handlers need (the assets it points to live as long
+    // as the application). allow_automation is called here, once the engine exists and before
+    // any view.
     [[nodiscard]] virtual Result<void> start_engine(const EngineSettings& settings) = 0;
 
     // Makes a view for `view` and starts loading its page, before any window exists (the engine
     // takes longest to start). The view:
     // - installs `view.page_scripts` at document start, in the main frame only and on every load,
-    //   and a script message handler `message_channel_name` (page_scripts.hpp), which the
-    //   first of them takes;
+    //   and registers a script message handler under `message_channel_name` (page_scripts.hpp),
+    //   which the page reaches as window.webkit.messageHandlers[message_channel_name] and posts
+    //   each message to with postMessage(text): where WebKit engines (WebKitGTK, WKWebView) put
+    //   a registered handler, and where the first page script takes it. A backend on an engine
+    //   that puts none there defines that object at document start, before the first script;
     // - hands every text message of that handler to receive_page_message on the UI thread, with
     //   the page's address, the window's label for both labels and a reply runner that evaluates
     //   the reply script in the view on the UI thread, from any thread, and holds the view only
-    //   weakly; a message that is not text is dropped with one line (report);
+    //   weakly; a message that is not text goes to drop_page_message_not_text instead;
     // - asks decide_navigation, on the UI thread, about every navigation and new-window request
-    //   and does what it says; opens no second view;
+    //   and does what it says. It never opens a second view: decide_navigation allows no new
+    //   window (a link the user follows out of the page goes to the link opener instead), and a
+    //   new view the engine asks for all the same (WebKitGTK's "create", WKUIDelegate's
+    //   createWebView) is answered with none, whatever `view.policy.script_opened_windows` says:
+    //   that only lets a script's request without the user's click reach decide_navigation;
     // - carries out `view.policy`: each of its settings, and its answer to every permission
-    //   request;
+    //   request and to every query of a permission's state (navigator.permissions.query, which
+    //   WebKitGTK 6.0 asks the program about);
     // - shows `view.first_colour` until the page has drawn;
     // - when its web process ends, for any reason the engine gives, hands the reason to
     //   web_process_ended and, when that returns, loads `view.start_address` again in the same
     //   view: a new web process, sandboxed as before, with the same scripts and settings, the
     //   first colour shown until the page has drawn again, the window left as it is.
+    // The build-mode hooks probe_host_state and watch_first_frame are called for the view before
+    // it starts loading, so that their handlers are there before the page's first script runs.
     // Returns the view's index, in the order of the calls.
     virtual std::size_t start_view(const ViewDescription& view) = 0;
 
@@ -144,12 +207,33 @@ class Backend {
     // Within `ready`: the application's menu bar (its entries, keys and the actions they name:
     // About with `about`, Quit, and the window and editing commands) and the About panel. Each
     // entry is shown, run and given its key as desktop_menu_entry answers for
-    // platform_menu_conventions(), or left out where it answers nothing.
+    // platform_menu_conventions() (menu.hpp), or left out where it answers nothing; the key
+    // comes in the desktop's own modifiers, none left for the backend to choose. An entry keeps
+    // the action the model names, with its own key, whatever it runs there: two entries that
+    // run the same (Hide and Minimize on Linux) keep a key each, which a toolkit that keys
+    // actions rather than entries (GTK) loses when the action is named by what it runs. Every
+    // entry does what it names, also where the window system makes that hard:
+    // - Zoom toggles the window between maximized and its own size, as macOS's Zoom does. A
+    //   window manager may refuse to maximize a window of fixed size; Zoom then leaves it as it
+    //   is, as zooming a fixed window does on macOS.
+    // - Toggle Full Screen fills the screen also with a window of fixed size (resizable off),
+    //   which window managers refuse, its size hints saying it can take no other: the backend
+    //   lets the window take any size while it is in full screen, and fixes it again at its own
+    //   size as soon as it leaves, however it leaves (the entry, its key, the window manager).
+    // - About opens the panel as `about` says: its texts, its picture (none: the system's), and
+    //   whether it is a modal dialog of the window it was opened over. While it is open, Quit's
+    //   key still quits, and Close Window's key closes the panel, the window that has the keys.
     virtual void install_menu(const MenuBar& bar, const AboutOptions& about) = 0;
 
     // Within `ready`: the window around the view `view_index` from its settings (the fields
     // named at the top of this header), with the default icon and its larger sizes; shown when
-    // the settings say it is visible.
+    // the settings say it is visible. The window carries the icon whether or not the program is
+    // installed: a toolkit that gives a window only an icon's name, looked up in the icon theme
+    // (GTK 4), serves these images to that lookup itself under the application identifier. A
+    // setting the toolkit cannot carry out (GTK 4 keeps no window above the others, off the task
+    // bar or from taking the focus) ends the start with a fatal error that names it
+    // (end_with_fatal_error), rather than a window that silently does otherwise.
+    // answer_close_requests is called here for the window's view.
     virtual void open_window(std::size_t view_index, const WindowSettings& settings,
                              const IconImage& icon, std::span<const IconImage> larger_icons) = 0;
 };
@@ -171,8 +255,9 @@ namespace modes {
 // Whether the views are made for a driver. Only the automation build says yes.
 [[nodiscard]] bool views_controlled_by_automation();
 
-// Lets WebKitWebDriver drive the program: the engine hands the driver the first view. Nothing
-// in other builds.
+// Lets WebKitWebDriver drive the program: the engine hands the driver the first view, as it is,
+// with the program's persistent data rather than a store of the driver's session (the tests
+// read what the page saved across starts). Nothing in other builds.
 void allow_automation(Native& native, const Application& app);
 
 // Lets the end-to-end tests ask view `view_index` what the host still holds once the workers

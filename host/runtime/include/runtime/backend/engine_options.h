@@ -1,7 +1,7 @@
 /* The script engine's options for the page's web processes, as the environment variables the
- * engine reads when a process starts; every WebKit backend sets them before its engine starts a
- * process. C, so that the bench's bare web view (bench/baseline) runs the same engine as the
- * program from this one list.
+ * engine reads when a process starts. The core hands them to the backend (ProcessPreparation,
+ * backend.hpp), which sets every one before its engine starts a process. C, so that the bench's
+ * bare web view (bench/baseline) runs the same engine as the program from this one list.
  *
  * No just-in-time compilers ("JSC_useJIT"). The page is a few kilobytes of script that runs for
  * about a millisecond per keystroke, which the interpreter does as well; the compilers would

@@ -14,6 +14,9 @@ namespace runtime {
 // runner; the core counts it among the live reply routes for as long as any copy of it exists.
 void receive_page_message(const Application& app, std::string_view message, PageContext page);
 
+// A message the page posted on the message channel that is not text: dropped, with one line.
+void drop_page_message_not_text();
+
 // The reply routes still held anywhere: by a call not yet answered, or by an answered one that
 // something failed to let go of. Zero once every call has been answered and let go of.
 [[nodiscard]] long live_reply_routes();

@@ -30,7 +30,9 @@ typedef struct {
     bool page_cache;
     /* The page's console messages on the program's standard output. */
     bool console_output;
-    /* Windows a script opens without the user's click. */
+    /* Whether a script's request for a window without the user's click reaches the navigation
+     * decision at all (WebKit's "JavaScript can open windows automatically"). It never makes
+     * the view open a second one (backend.hpp, start_view). */
     bool script_opened_windows;
     /* Compositing on the GPU. */
     bool gpu_drawing;
