@@ -1,3 +1,7 @@
+// Not in the GTK 4 lane (make test-gtk4): GTK 4.8, Debian 12's, cannot plug the web process's
+// accessible tree into the window's (WebKitGTK 6.0 does that through the AT-SPI socket of a newer
+// GTK 4), so a screen reader finds the GTK 4 window's menu bar but none of the page; nor do the
+// menu bar's items offer an action that opens their menus.
 import { By } from 'selenium-webdriver';
 import { describe, expect, it } from 'vitest';
 import { waitFor } from '../support/harness';

@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { backend } from '../support/backend';
 import { startDesktop } from '../support/desktops';
 import { waitFor } from '../support/harness';
 import { desktopProcess, programEnd, startWatched } from '../support/faults';
@@ -17,7 +18,9 @@ describe('on a Wayland compositor, the window', () => {
     expect(await driver.executeScript('return [innerWidth, innerHeight]')).toEqual([500, 480]);
   });
 
-  it('ends with status 0 when Quit is chosen in the menu', async () => {
+  // GTK 4.8's menu bar offers the accessibility bus no action that opens a menu, so a screen
+  // reader cannot reach Quit in the GTK 4 window, and weston takes no input from outside.
+  it.skipIf(backend === 'gtk4')('ends with status 0 when Quit is chosen in the menu', async () => {
     const app = await start();
     await activate(desktop(), 'menu item', 'Quit tavroOVAMI');
     const status = await waitFor('the program to end', () => app.exitStatus() ?? undefined);

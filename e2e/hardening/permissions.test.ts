@@ -3,7 +3,7 @@ import { By } from 'selenium-webdriver';
 import { releaseBinary, waitFor } from '../support/harness';
 import { addToPage, clickWhenReady, inPage } from '../support/host_helpers';
 import { sessionStarter } from '../support/sessions';
-import { launch, pageScriptModule, type NativeRun } from '../support/native';
+import { launch, pageScriptModule, pageScriptModuleLoads, type NativeRun } from '../support/native';
 
 const startApp = sessionStarter();
 
@@ -77,7 +77,7 @@ describe('a camera and microphone request of the shipped page', () => {
     app = null;
   });
 
-  it('reaches the host, which refuses it', async () => {
+  it.skipIf(!pageScriptModuleLoads)('reaches the host, which refuses it', async () => {
     app = launch(releaseBinary, {
       env: {
         GTK_MODULES: pageScriptModule,

@@ -2,7 +2,8 @@
 // killed, its display ended, the program itself stopped. Each says what the program does after
 // it: keeps running or ends with which status, what it writes to standard error, and what
 // holds afterwards. WebDriver's session does not survive a page whose web process has ended,
-// so the window is then read from the X server.
+// so the window is then read from the X server. The reference pictures are the GTK 3 window's;
+// the GTK 4 window is held to them in the view's area, as in the pictures test.
 
 import { execFile } from 'node:child_process';
 import { readFileSync } from 'node:fs';
@@ -10,6 +11,7 @@ import { resolve } from 'node:path';
 import { promisify } from 'node:util';
 import { By, type WebDriver } from 'selenium-webdriver';
 import { describe, expect, it } from 'vitest';
+import { backend } from '../support/backend';
 import { startDesktop, type Desktop } from '../support/desktops';
 import { waitFor, type AppOptions } from '../support/harness';
 import {
@@ -29,6 +31,8 @@ import {
   captureWindow,
   comparePictures,
   decodePng,
+  viewArea,
+  type Picture,
   type PictureDifference,
 } from '../support/pictures';
 import { endSession, sessionStarter } from '../support/sessions';
@@ -42,6 +46,10 @@ const picture = (name: string) =>
   decodePng(readFileSync(resolve(import.meta.dirname, `../fixtures/pictures/${name}.png`)));
 const lightEmpty = picture('light-empty');
 const darkEmpty = picture('dark-empty');
+// The page's height in the window; only the view's area is the same on both toolkits.
+const VIEW_HEIGHT = 480;
+const comparedArea = (window: Picture) =>
+  backend === 'gtk3' ? window : viewArea(window, VIEW_HEIGHT);
 const NO_DIFFERENCE = { sameSize: true, differing: 0, largestStep: expect.any(Number), box: null };
 
 const CRASHED = "the page's web process crashed or was killed";
@@ -109,7 +117,11 @@ async function windowAtRest(
     async () => {
       const window = await shownWindow('tavroOVAMI', env);
       if (!window) return undefined;
-      last = comparePictures(reference, await captureWindow(window, env), 1);
+      last = comparePictures(
+        comparedArea(reference),
+        comparedArea(await captureWindow(window, env)),
+        1,
+      );
       return last.differing === 0 && last.sameSize ? true : undefined;
     },
     30_000,

@@ -3,6 +3,7 @@ import { releaseBinary } from '../support/harness';
 import {
   launch,
   pageScriptModule,
+  pageScriptModuleLoads,
   pressKeys,
   windowGone,
   windowOf,
@@ -45,14 +46,17 @@ describe('the shipped window and its menu bar', () => {
     expect(await app.end()).toBe(0);
   });
 
-  it('keeps running when the page asks to close its window', async () => {
-    const app = start({ GTK_MODULES: pageScriptModule, PAGE_SCRIPT: 'window.close(); true' });
-    const main = await windowOf(app, 'tavroOVAMI');
-    await waitForOutput(app, 'page-script-ran');
-    await new Promise((done) => setTimeout(done, 2_000));
-    expect(app.ended()).toBeNull();
-    // The user still can.
-    await pressKeys(main, 'ctrl+w');
-    expect(await app.end()).toBe(0);
-  });
+  it.skipIf(!pageScriptModuleLoads)(
+    'keeps running when the page asks to close its window',
+    async () => {
+      const app = start({ GTK_MODULES: pageScriptModule, PAGE_SCRIPT: 'window.close(); true' });
+      const main = await windowOf(app, 'tavroOVAMI');
+      await waitForOutput(app, 'page-script-ran');
+      await new Promise((done) => setTimeout(done, 2_000));
+      expect(app.ended()).toBeNull();
+      // The user still can.
+      await pressKeys(main, 'ctrl+w');
+      expect(await app.end()).toBe(0);
+    },
+  );
 });

@@ -6,6 +6,7 @@ import {
   launch,
   ownErrorLines,
   pageScriptModule,
+  pageScriptModuleLoads,
   pressKeys,
   windowOf,
   waitForOutput,
@@ -29,43 +30,49 @@ describe('starting on a system that is not as expected', () => {
   // The page has loaded and runs scripts: its web process has started.
   const pageProbe = { GTK_MODULES: pageScriptModule, PAGE_SCRIPT: 'document.readyState' };
 
-  it('runs the page without its sandbox, saying why, where bwrap cannot set it up', async () => {
-    // A private mount namespace in which /usr/bin/bwrap fails, as where a policy forbids it
-    // the namespaces it needs; outside it nothing changes.
-    const wrapper = [
-      'unshare',
-      ...(process.getuid?.() === 0 ? [] : ['--map-root-user']),
-      '--mount',
-      'sh',
-      '-c',
-      'mount --bind "$0" /usr/bin/bwrap && exec "$@"',
-      failingBwrap,
-    ];
-    const app = start({ wrapper, env: pageProbe });
-    const window = await windowOf(app, 'tavroOVAMI');
-    await waitForOutput(app, 'page-script-ran');
-    expect(ownErrorLines(app)).toEqual([
-      'tavroOVAMI: starting the page without its sandbox: /usr/bin/bwrap cannot set up the ' +
-        'sandbox here: bwrap: No permissions to create new namespace, likely because the ' +
-        'kernel does not allow non-privileged user namespaces.',
-    ]);
-    await pressKeys(window, 'ctrl+w');
-    expect(await app.end()).toBe(0);
-  });
+  it.skipIf(!pageScriptModuleLoads)(
+    'runs the page without its sandbox, saying why, where bwrap cannot set it up',
+    async () => {
+      // A private mount namespace in which /usr/bin/bwrap fails, as where a policy forbids it
+      // the namespaces it needs; outside it nothing changes.
+      const wrapper = [
+        'unshare',
+        ...(process.getuid?.() === 0 ? [] : ['--map-root-user']),
+        '--mount',
+        'sh',
+        '-c',
+        'mount --bind "$0" /usr/bin/bwrap && exec "$@"',
+        failingBwrap,
+      ];
+      const app = start({ wrapper, env: pageProbe });
+      const window = await windowOf(app, 'tavroOVAMI');
+      await waitForOutput(app, 'page-script-ran');
+      expect(ownErrorLines(app)).toEqual([
+        'tavroOVAMI: starting the page without its sandbox: /usr/bin/bwrap cannot set up the ' +
+          'sandbox here: bwrap: No permissions to create new namespace, likely because the ' +
+          'kernel does not allow non-privileged user namespaces.',
+      ]);
+      await pressKeys(window, 'ctrl+w');
+      expect(await app.end()).toBe(0);
+    },
+  );
 
-  it('keeps the sandbox where the advertised accessibility bus is gone', async () => {
-    const gone = `/gone-${process.pid}-${Date.now()}/bus`;
-    const app = start({ env: { ...pageProbe, AT_SPI_BUS_ADDRESS: `unix:path=${gone}` } });
-    const window = await windowOf(app, 'tavroOVAMI');
-    await waitForOutput(app, 'page-script-ran');
-    expect(ownErrorLines(app)).toEqual([
-      `tavroOVAMI: the accessibility bus ${gone} is gone; ignoring AT_SPI_BUS_ADDRESS`,
-    ]);
-    const children = processes().filter(({ parent }) => parent === app.pid);
-    expect(children.some(({ command }) => command.startsWith('/usr/bin/bwrap'))).toBe(true);
-    await pressKeys(window, 'ctrl+w');
-    expect(await app.end()).toBe(0);
-  });
+  it.skipIf(!pageScriptModuleLoads)(
+    'keeps the sandbox where the advertised accessibility bus is gone',
+    async () => {
+      const gone = `/gone-${process.pid}-${Date.now()}/bus`;
+      const app = start({ env: { ...pageProbe, AT_SPI_BUS_ADDRESS: `unix:path=${gone}` } });
+      const window = await windowOf(app, 'tavroOVAMI');
+      await waitForOutput(app, 'page-script-ran');
+      expect(ownErrorLines(app)).toEqual([
+        `tavroOVAMI: the accessibility bus ${gone} is gone; ignoring AT_SPI_BUS_ADDRESS`,
+      ]);
+      const children = processes().filter(({ parent }) => parent === app.pid);
+      expect(children.some(({ command }) => command.startsWith('/usr/bin/bwrap'))).toBe(true);
+      await pressKeys(window, 'ctrl+w');
+      expect(await app.end()).toBe(0);
+    },
+  );
 
   it('fails to start, naming the folder, where its data or cache folder cannot be made', async () => {
     const folder = newDataHome();

@@ -21,16 +21,18 @@ export function variantFolder(variant: 'release' | 'automation'): string {
 
 /**
  * The WebDriver server the tests' client talks to. The GTK 4 engine takes no input from
- * WebDriver (display_input.ts), so on an X display its clicks and keys go through a relay that
- * sends what the driver refuses through the X server; on Wayland there is no such way in.
+ * WebDriver (display_input.ts), so its clicks and keys go through a relay that sends what the
+ * driver refuses through the X server; on Wayland there is no such way in, and the refusal
+ * stands. The relay also answers the end of a session only once the program has ended.
  */
 export async function driverForTests(
   server: WebDriverServer,
   env: NodeJS.ProcessEnv,
   programPid: () => number | null,
 ): Promise<WebDriverServer> {
-  if (backend === 'gtk3' || !env.DISPLAY || env.GDK_BACKEND === 'wayland') return server;
-  const relay = await startInputRelay({ driver: server.address, env, programPid }).catch(
+  if (backend === 'gtk3') return server;
+  const x11 = Boolean(env.DISPLAY) && env.GDK_BACKEND !== 'wayland';
+  const relay = await startInputRelay({ driver: server.address, env, programPid, x11 }).catch(
     (failure: unknown) => {
       server.stop();
       throw failure;

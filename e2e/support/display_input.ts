@@ -16,6 +16,7 @@ const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
 // How long the relay waits for the page to see the input it sent before it answers anyway: a
 // click that ends the page or a key the window keeps for itself is never seen there.
 const SEEN_TIMEOUT_MS = 3_000;
+const PROGRAM_END_TIMEOUT_MS = 15_000;
 
 /** The relay's address, which the tests' WebDriver client uses in place of the driver's. */
 export interface InputRelay {
@@ -30,6 +31,8 @@ export interface RelayTarget {
   env: NodeJS.ProcessEnv;
   /** The program's process id, once it has started. */
   programPid(): number | null;
+  /** Whether refused input may go through the X server; elsewhere the refusal stands. */
+  x11: boolean;
 }
 
 type Json = Record<string, unknown>;
@@ -57,6 +60,29 @@ function refusedInput(status: number, answer: string): boolean {
   }
 }
 
+function running(pid: number): boolean {
+  try {
+    process.kill(pid, 0);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+/**
+ * Closes the session's window and waits a while for the program to end before the session is
+ * ended. Ending a session closes the windows too, but the driver then kills the program it
+ * launched (the tests' launcher, which notes the program's exit status) unless it has already
+ * gone; the GTK 4 program takes longer to close than the GTK 3 one, and would lose its status.
+ */
+async function closeFirst(target: RelayTarget, sessionUrl: string): Promise<void> {
+  const pid = target.programPid();
+  if (pid === null || !running(pid)) return;
+  await fetch(`${target.driver}${sessionUrl}/window`, { method: 'DELETE' }).catch(() => undefined);
+  const deadline = Date.now() + PROGRAM_END_TIMEOUT_MS;
+  while (running(pid) && Date.now() < deadline) await new Promise((done) => setTimeout(done, 50));
+}
+
 /** Starts a relay for one WebDriver server; it ends with stop(). */
 export async function startInputRelay(target: RelayTarget): Promise<InputRelay> {
   const display = new DisplayInput(target);
@@ -64,6 +90,8 @@ export async function startInputRelay(target: RelayTarget): Promise<InputRelay> 
     void (async () => {
       const body = await readBody(request);
       const method = request.method ?? 'GET';
+      const sessionEnd = method === 'DELETE' && /^\/session\/[^/]+$/.test(request.url ?? '');
+      if (sessionEnd) await closeFirst(target, request.url!);
       const answer = await fetch(`${target.driver}${request.url}`, {
         method,
         headers: { 'content-type': 'application/json; charset=utf-8' },
@@ -71,7 +99,7 @@ export async function startInputRelay(target: RelayTarget): Promise<InputRelay> 
       });
       let status = answer.status;
       let text = await answer.text();
-      if (refusedInput(status, text)) {
+      if (target.x11 && refusedInput(status, text)) {
         try {
           if (await display.perform(method, request.url ?? '', body)) {
             status = 200;

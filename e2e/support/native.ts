@@ -1,6 +1,7 @@
 import { execFile, spawn, type ChildProcess } from 'node:child_process';
 import { join, resolve } from 'node:path';
 import { promisify } from 'node:util';
+import { backend } from './backend';
 import { prepareRun, removeDataHome, type ProgramOptions } from './harness';
 import { findWindows } from './windows';
 
@@ -11,6 +12,11 @@ export const pageScriptModule = join(
   repository,
   'build/program/host/tests/libpage_script_module.so',
 );
+/**
+ * Whether the program loads that module: it is a GTK 3 module, and GTK 4 loads no modules, so
+ * the tests that run a script in the shipped page through it do not apply to the GTK 4 program.
+ */
+export const pageScriptModuleLoads = backend === 'gtk3';
 
 /** One run of a program started directly, with data folders of its own. */
 export interface NativeRun {
