@@ -7,6 +7,20 @@ APP_IDENTIFIER ?= com.example.ovami
 HOST_OPENER ?= /usr/bin/xdg-open
 
 JOBS ?= $(shell nproc)
+# The backend of make build and make run: gtk (GTK 3, the default and the package's) or gtk4
+# (GTK 4 with WebKitGTK 6.0, build/program/gtk4/tavroOVAMI, whose packages only it installs).
+BACKEND ?= gtk
+ifeq ($(BACKEND),gtk)
+PROGRAM_TARGET = tavroOVAMI
+PROGRAM_FILE = build/program/tavroOVAMI
+else ifeq ($(BACKEND),gtk4)
+PROGRAM_TARGET = tavroOVAMI-gtk4
+PROGRAM_FILE = build/program/gtk4/tavroOVAMI
+else
+$(error BACKEND is gtk or gtk4, not $(BACKEND))
+endif
+# The bootstrap groups of the chosen backend.
+BACKEND_GROUPS = build run $(if $(filter gtk4,$(BACKEND)),gtk4)
 # Make's messages on entering and leaving folders say nothing a reader needs.
 MAKEFLAGS += --no-print-directory
 # Every tree compiles through ccache (installed by bootstrap), so a source compiled with the
@@ -42,22 +56,26 @@ endef
 # tavroOVAMI: automation/ (WebKitWebDriver may drive it; it opens addresses through the
 # recording opener of the end-to-end tests), dev/ (the page from the development server),
 # dev-automation/ (both) and, with make bench, bench/. The unit tests and the package come from
-# this tree too. The tests are built once make test or a test lane has asked for them (and
-# installed GoogleTest); make run needs neither.
+# this tree too. The tests are configured wherever GoogleTest is installed, whichever target
+# asks, so that make run and make test do not configure the tree again in turn; make run needs
+# no GoogleTest. Read as the recipe runs, after bootstrap-test may have installed it.
 PROGRAM_SETTINGS = -DCMAKE_BUILD_TYPE=Release -DHOST_BENCHMARKS=OFF \
-  $(if $(filter test% programs,$(MAKECMDGOALS)),-DHOST_TESTS=ON)
-program = $(call configure_and_build,program,$(PROGRAM_SETTINGS),$(1))
+  -DHOST_TESTS=$(shell pkg-config --exists gtest && echo ON || echo OFF) \
+  $(if $(filter gtk4,$(BACKEND)),-DHOST_GTK4=ON)
+# In make test the lanes after the first take the tree it built (PROGRAMS_BUILT, see
+# scripts/lanes): lanes that run beside each other never build in the tree they all use.
+program = $(if $(PROGRAMS_BUILT),,$(call configure_and_build,program,$(PROGRAM_SETTINGS),$(1)))
 
 .PHONY: all bootstrap bootstrap-test page build run dev automation test test-core test-unit test-page \
         test-e2e test-install package screenshot bench fuzz test-sanitize test-fuzz format clean \
         e2e-program programs test-wayland test-wm test-a11y test-hidpi test-package test-dev-server \
-        test-user test-user-mounts test-translations
+        test-user test-user-mounts test-translations test-gtk4
 
 all: build
 
 # What building and running need; the tests' own packages come with bootstrap-test.
 bootstrap:
-	@scripts/bootstrap build run
+	@scripts/bootstrap $(BACKEND_GROUPS)
 
 bootstrap-test:
 	@scripts/bootstrap all
@@ -75,10 +93,10 @@ page: bootstrap
 	fi
 
 build: page
-	$(call program,tavroOVAMI)
+	$(call program,$(PROGRAM_TARGET))
 
 run: build
-	build/program/tavroOVAMI
+	$(PROGRAM_FILE)
 
 # The page from the Vite development server in the real window, reloaded as page/ changes. Only
 # this variant loads it, and only this variant admits calls from the server's origin.
@@ -135,6 +153,17 @@ test-wm: bootstrap-test e2e-program
 	E2E_DESKTOP=window-manager npx vitest run --config e2e/vitest.config.ts host/window page/fields
 	$(DESKTOP_VITEST) window_manager
 
+# The end-to-end tests against the GTK 4 programs (E2E_BACKEND=gtk4, e2e/support/backend.ts):
+# the suite on the test display, the accessibility tree, and the Wayland desktop. That engine
+# takes no input from WebDriver, so on X the tests' clicks and keys go through the X server
+# (e2e/support/display_input.ts). The files about GTK 3 itself stay out; each says why at its top.
+GTK4_LEFT_OUT =
+test-gtk4: bootstrap-test page
+	$(call program,tavroOVAMI-gtk4 tavroOVAMI-gtk4-automation)
+	E2E_BACKEND=gtk4 $(XVFB) npx vitest run --config e2e/vitest.config.ts \
+	  $(foreach file,$(GTK4_LEFT_OUT),--exclude '**/$(file)')
+	E2E_BACKEND=gtk4 $(DESKTOP_VITEST) accessibility wayland
+
 # The page and the menu through the accessibility bus, as a screen reader reads them.
 test-a11y: bootstrap-test e2e-program
 	$(DESKTOP_VITEST) accessibility
@@ -184,7 +213,7 @@ test-dev-server: bootstrap-test page
 
 # The translation catalogues, checked before anything is built: each one readable and complete,
 # none with a text left fuzzy, and the template in step with its sources (po/check).
-test-translations: bootstrap
+test-translations: bootstrap-test
 	po/check
 	python3 po/tests/catalogues_test.py
 
@@ -195,9 +224,9 @@ test-translations: bootstrap
 # disk: they run in the background beside the others, which use the processor one at a time.
 BESIDE_LANES = test-package
 TEST_LANES = test-core test-unit test-page test-e2e test-user test-install test-sanitize test-fuzz \
-  test-wayland test-wm test-a11y test-hidpi test-dev-server
+  test-wayland test-wm test-a11y test-hidpi test-dev-server test-gtk4
 test: bootstrap-test
-	@MAKE='$(MAKE)' scripts/lanes programs --beside $(BESIDE_LANES) -- $(TEST_LANES)
+	@MAKE='$(MAKE)' exec scripts/lanes programs --beside $(BESIDE_LANES) -- $(TEST_LANES)
 
 # The package is made from the program tree's release program.
 define package_from_program
@@ -214,7 +243,8 @@ screenshot: bootstrap-test build e2e-program
 	scripts/screenshot build/program/tavroOVAMI build/screenshot.png
 	$(XVFB) npx vite-node scripts/looks-picture.ts -- docs/window.png
 
-# Benchmarks against a bare web view window; they report figures and never fail on them.
+# Benchmarks against a bare web view window; they report figures and never fail on them. The
+# GTK 4 program is measured beside the GTK 3 one and beside a bare GTK 4 view.
 # The bench page goes to its own folder so that dist/ stays the page of the other builds.
 BENCH_DIST = $(CURDIR)/build/program/bench/dist
 BENCH_ROUNDS ?= 10
@@ -223,7 +253,7 @@ bench: bootstrap-test e2e-program
 	MAKER_DOMAIN=$(MAKER_DOMAIN) PAGE_BENCH=1 npx vite build page --outDir $(BENCH_DIST) --logLevel warn
 	$(call configure_and_build,program,$(PROGRAM_SETTINGS) -DHOST_BENCHMARKS=ON \
 	  -DHOST_BENCH_LINGER_MS=7000 -DBENCH_PAGE_DIST=$(BENCH_DIST),\
-	  tavroOVAMI-bench bench_baseline serve_page_bench)
+	  tavroOVAMI-bench bench_baseline serve_page_bench tavroOVAMI-gtk4-bench bench_baseline_gtk4)
 	npx tsc --noEmit -p bench/tsconfig.json
 	npx vitest run --config bench/vitest.config.ts
 	$(XVFB) npx vite-node bench/run.ts -- --rounds $(BENCH_ROUNDS) \

@@ -1,9 +1,12 @@
 // The yardsticks are only like for like while the bare view (bench/baseline/baseline.c) runs the
 // engine as the calculator does. Both read the calculator's view policy and script engine options
 // from the same headers (host/runtime/include/runtime/backend/view_policy.h and
-// engine_options.h). This builds the bare view and a small probe of those headers, starts the
-// bare view on a display of its own, and holds what its view and web context hold, and the
-// environment its web process runs with, to what the headers decide.
+// engine_options.h). This builds the bare view (for GTK 3 and, where it is installed, for GTK 4)
+// and a small probe of those headers, starts the bare view on a display of its own, and holds
+// what its view and web context hold, and the environment its web process runs with, to what the
+// headers decide. Most of the policy's values are WebKitGTK's defaults too, so one more start
+// with every field of the policy turned around shows that each of the calculator's calls takes
+// effect.
 
 import { execFileSync, spawn, type ChildProcess } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
@@ -25,6 +28,23 @@ const compile = ['-std=c11', '-Wall', '-Wextra', '-Wpedantic', '-Werror', ...inc
 interface Decided {
   settings: Record<string, unknown>;
   engine_options: [string, string][];
+}
+
+/** For each cache model, the one `--inverted-policy` sets: neither it nor WebKit's default. */
+const OTHER_CACHE_MODEL: Record<string, string> = {
+  'document-viewer': 'document-browser',
+  'document-browser': 'document-viewer',
+  'web-browser': 'document-browser',
+};
+
+/** What the bare view shows with `--inverted-policy`: every field of `settings` turned around. */
+function inverted(settings: Record<string, unknown>): Record<string, unknown> {
+  return Object.fromEntries(
+    Object.entries(settings).map(([name, value]) => [
+      name,
+      name === 'cache_model' ? OTHER_CACHE_MODEL[value as string] : !(value as boolean),
+    ]),
+  );
 }
 
 /** What one start of the bare view showed. */
@@ -105,11 +125,31 @@ async function show(baseline: string, home: string, args: string[]): Promise<Sho
   }
 }
 
-describe("the bare view's engine", () => {
+/** The toolkits the bare view is built for, each with its web engine's packages. */
+const TOOLKITS = [
+  { toolkit: 'GTK 3', packages: ['gtk+-3.0', 'webkit2gtk-4.1'] },
+  { toolkit: 'GTK 4', packages: ['gtk4', 'webkitgtk-6.0'] },
+].map((entry) => ({ ...entry, installed: installed(entry.packages) }));
+
+function installed(packages: string[]): boolean {
+  try {
+    execFileSync('pkg-config', ['--exists', ...packages]);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+describe.each(TOOLKITS)("the bare view's engine on $toolkit", ({ packages, installed }) => {
+  if (!installed) {
+    it.skip(`needs ${packages.join(' and ')}`, () => undefined);
+    return;
+  }
   const folder = mkdtempSync(join(tmpdir(), 'engine-settings-'));
   let decided: Decided;
   let calculator: Shown;
   let defaults: Shown;
+  let turnedAround: Shown;
 
   beforeAll(async () => {
     const probe = join(folder, 'policy_probe');
@@ -120,13 +160,9 @@ describe("the bare view's engine", () => {
       '-o',
       probe,
     ]);
-    const toolkit = execFileSync(
-      'pkg-config',
-      ['--cflags', '--libs', 'gtk+-3.0', 'webkit2gtk-4.1'],
-      {
-        encoding: 'utf8',
-      },
-    )
+    const toolkit = execFileSync('pkg-config', ['--cflags', '--libs', ...packages], {
+      encoding: 'utf8',
+    })
       .trim()
       .split(/\s+/);
     execFileSync('cc', [
@@ -139,6 +175,7 @@ describe("the bare view's engine", () => {
     decided = JSON.parse(execFileSync(probe, { encoding: 'utf8' })) as Decided;
     calculator = await show(baseline, folder, []);
     defaults = await show(baseline, folder, ['--engine-defaults']);
+    turnedAround = await show(baseline, folder, ['--inverted-policy']);
   }, 300_000);
 
   afterAll(() => {
@@ -166,5 +203,17 @@ describe("the bare view's engine", () => {
     for (const [name] of decided.engine_options) {
       expect(defaults.webProcessEnvironment.has(name), name).toBe(false);
     }
+  });
+
+  // A call left out of view_settings.h leaves WebKit's default, which for most fields is also the
+  // calculator's value: only the opposite value shows that the call is made.
+  it('holds every field of the policy when each is turned around', () => {
+    const expected = inverted(decided.settings);
+    expect(Object.keys(expected)).toHaveLength(8);
+    for (const [name, value] of Object.entries(expected)) {
+      expect(value, name).not.toBe(decided.settings[name]);
+    }
+    expect(expected.cache_model).not.toBe(defaults.settings.cache_model);
+    expect(turnedAround.settings).toEqual(expected);
   });
 });

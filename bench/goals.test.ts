@@ -49,6 +49,32 @@ describe('checkGoals', () => {
     expect(checkGoals({ memoryMiB }).map((check) => check.met)).toEqual([hostMet, wholeMet]);
   });
 
+  // [case, GTK 4 figures, host's share met, first frame met, memory met]
+  it.each<[string, NonNullable<Figures['gtk4']>, boolean[]]>([
+    [
+      'every figure exactly at its bound',
+      { hostShareRatio: 1.02, firstFrameOverGtk3: 1.02, memoryOverGtk3MiB: 2 },
+      [true, true, true],
+    ],
+    [
+      'a first frame just later than 1.02 × the GTK 3 program',
+      { hostShareRatio: 1, firstFrameOverGtk3: 1.021, memoryOverGtk3MiB: 0 },
+      [true, false, true],
+    ],
+    [
+      'memory just over 2 MiB more than the GTK 3 program',
+      { hostShareRatio: 1, firstFrameOverGtk3: 0.98, memoryOverGtk3MiB: 2.1 },
+      [true, true, false],
+    ],
+    [
+      "the host's share just over 1.02 ×",
+      { hostShareRatio: 1.021, firstFrameOverGtk3: 1, memoryOverGtk3MiB: -3 },
+      [false, true, true],
+    ],
+  ])('judges the GTK 4 program with %s', (_, gtk4, met) => {
+    expect(checkGoals({ gtk4 }).map((check) => check.met)).toEqual(met);
+  });
+
   it('states the ratio and the extra memory it judged', () => {
     const checks = checkGoals({
       firstFrameRatio: 330 / 300,

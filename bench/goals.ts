@@ -21,7 +21,23 @@ export interface Figures {
   keystrokeToFrameP99Ms?: number;
   /** CPU time of the whole tree over the same idle seconds. */
   idleCpuMs?: { calculator: number; baseline: number };
+  /** The GTK 4 program, measured in rounds of its own beside the GTK 3 program. */
+  gtk4?: {
+    /** Start to first frame over the bare GTK 4 view with the calculator's page. */
+    hostShareRatio: number;
+    /** Start to first frame over the GTK 3 program's, per round. */
+    firstFrameOverGtk3: number;
+    /** PSS of the whole tree minus the GTK 3 program's. */
+    memoryOverGtk3MiB: number;
+  };
 }
+
+/** The host's share of the start, over the bare view with the same page, on either toolkit. */
+export const HOST_SHARE_RATIO = 1.02;
+/** How much later the GTK 4 program may draw its first frame than the GTK 3 one. */
+export const GTK4_FIRST_FRAME_RATIO = 1.02;
+/** How much more memory the GTK 4 program may use than the GTK 3 one. */
+export const GTK4_MEMORY_ALLOWANCE_MIB = 2;
 
 /** PSS the host may add to the bare view with the same page and engine settings. */
 export const HOST_MEMORY_ALLOWANCE_MIB = 1;
@@ -49,9 +65,9 @@ export function checkGoals(figures: Figures): GoalCheck[] {
   }
   if (figures.hostShareRatio !== undefined) {
     checks.push({
-      goal: "host's share ≤ 1.02 × the bare view with the same page",
+      goal: `host's share ≤ ${HOST_SHARE_RATIO.toFixed(2)} × the bare view with the same page`,
       value: `${figures.hostShareRatio.toFixed(2)} ×`,
-      met: figures.hostShareRatio <= 1.02,
+      met: figures.hostShareRatio <= HOST_SHARE_RATIO,
     });
   }
   if (memoryMiB) {
@@ -100,6 +116,27 @@ export function checkGoals(figures: Figures): GoalCheck[] {
       value: `${calculator.toFixed(1)} ms vs ${baseline.toFixed(1)} ms`,
       met: calculator <= baseline,
     });
+  }
+  if (figures.gtk4) {
+    // The GTK 4 program becomes the default only where it starts as fast and is as small.
+    const { hostShareRatio, firstFrameOverGtk3, memoryOverGtk3MiB } = figures.gtk4;
+    checks.push(
+      {
+        goal: `GTK 4: host's share ≤ ${HOST_SHARE_RATIO.toFixed(2)} × the bare GTK 4 view with the same page`,
+        value: `${hostShareRatio.toFixed(2)} ×`,
+        met: hostShareRatio <= HOST_SHARE_RATIO,
+      },
+      {
+        goal: `GTK 4: start to first frame ≤ ${GTK4_FIRST_FRAME_RATIO.toFixed(2)} × the GTK 3 program`,
+        value: `${firstFrameOverGtk3.toFixed(2)} ×`,
+        met: firstFrameOverGtk3 <= GTK4_FIRST_FRAME_RATIO,
+      },
+      {
+        goal: `GTK 4: memory ≤ the GTK 3 program + ${GTK4_MEMORY_ALLOWANCE_MIB} MiB`,
+        value: `${memoryOverGtk3MiB >= 0 ? '+' : ''}${memoryOverGtk3MiB.toFixed(1)} MiB`,
+        met: memoryOverGtk3MiB <= GTK4_MEMORY_ALLOWANCE_MIB,
+      },
+    );
   }
   return checks;
 }

@@ -14,6 +14,10 @@
 //
 //   vite-node bench/run.ts [-- --rounds N] [--breakdown-rounds N] [--keystrokes N]
 //
+// Where the GTK 4 program and its bare view are built, a third series sets the GTK 4 program
+// beside the GTK 3 one and beside the bare GTK 4 view with the calculator's page (bench_baseline
+// built for GTK 4), like for like.
+//
 // Start-up, memory and idle CPU come from the same runs: each program prints its first frame and
 // stays HOST_BENCH_LINGER_MS (5 s) so the tree can be read at fixed moments after that frame.
 
@@ -63,6 +67,9 @@ const DESCRIPTIONS: Record<Program, string> = {
   engineDefaults: "bare view, empty page, WebKitGTK's defaults",
 };
 const serveBenchmark = join(benchBuild, 'serve_page/serve_page_bench');
+// The GTK 4 program's bench build and its bare view, built where GTK 4 is installed.
+const gtk4CalculatorBinary = join(repository, 'build/program/gtk4-bench/tavroOVAMI');
+const gtk4BaselineBinary = join(benchBuild, 'bench_baseline_gtk4');
 const pageFolder = join(repository, 'dist');
 const resultsFile = join(benchBuild, 'results.json');
 
@@ -251,6 +258,46 @@ async function measureStarts(roundCount: number): Promise<Starts> {
   }
 }
 
+/** The GTK 4 program beside the GTK 3 one and beside the bare GTK 4 view with its page. */
+interface Gtk4Figures {
+  runs: { calculator: ProgramRuns; gtk4: ProgramRuns; gtk4PageView: ProgramRuns };
+  /** Start to first frame over the bare GTK 4 view with the page, per round. */
+  hostShare: Summary;
+  /** Start to first frame over the GTK 3 program's, per round. */
+  firstFrameOverGtk3: Summary;
+  /** Median PSS minus the GTK 3 program's, in MiB. */
+  memoryOverGtk3MiB: number;
+}
+
+async function measureGtk4(roundCount: number, sandboxed: boolean): Promise<Gtk4Figures> {
+  const dataRoot = mkdtempSync(join(tmpdir(), 'tavro-bench-gtk4-'));
+  try {
+    const series = await runSeries(
+      {
+        calculator: [calculatorBinary],
+        gtk4: [gtk4CalculatorBinary],
+        gtk4PageView: [
+          gtk4BaselineBinary,
+          ...(sandboxed ? ['--sandbox'] : []),
+          '--page-folder',
+          benchPageFolder,
+        ],
+      },
+      roundCount,
+      dataRoot,
+    );
+    const { calculator, gtk4, gtk4PageView } = series.runs as Gtk4Figures['runs'];
+    return {
+      runs: { calculator, gtk4, gtk4PageView },
+      hostShare: ratio(series.firstFrames, 'gtk4', 'gtk4PageView'),
+      firstFrameOverGtk3: ratio(series.firstFrames, 'gtk4', 'calculator'),
+      memoryOverGtk3MiB: gtk4.memoryMiB.median - calculator.memoryMiB.median,
+    };
+  } finally {
+    rmSync(dataRoot, { recursive: true, force: true });
+  }
+}
+
 /** What one change to the page does, against the bare view with the page as built. */
 interface VariantFigures {
   description: string;
@@ -376,6 +423,12 @@ async function main(): Promise<void> {
     () => measureBreakdown(breakdownRounds, starts.value?.sandboxed ?? false),
   );
   // The bench build is the release build plus the ready handler, a few hundred bytes.
+  const gtk4Built = existsSync(gtk4CalculatorBinary) && existsSync(gtk4BaselineBinary);
+  const gtk4 = gtk4Built
+    ? await section(`The GTK 4 program beside the GTK 3 one (${rounds} rounds)`, () =>
+        measureGtk4(rounds, starts.value?.sandboxed ?? false),
+      )
+    : undefined;
   const executable = await section('Executable', () => strippedSize(calculatorBinary));
   const page = await section('Page files', () => pageSizes(pageFiles(pageFolder)));
   const serve = await section<ServeTiming[]>('Serving the page', () =>
@@ -402,6 +455,13 @@ async function main(): Promise<void> {
       baseline: baseline.idleCpuMs.median,
     };
   }
+  if (gtk4?.value) {
+    figures.gtk4 = {
+      hostShareRatio: gtk4.value.hostShare.median,
+      firstFrameOverGtk3: gtk4.value.firstFrameOverGtk3.median,
+      memoryOverGtk3MiB: gtk4.value.memoryOverGtk3MiB,
+    };
+  }
   figures.strippedBytes = executable.value;
   figures.scriptAndStylesheetBrotliBytes = page.value?.scriptAndStylesheet.brotli;
   figures.keystrokeToFrameP99Ms = keys.value?.keyToFrameMs.p99;
@@ -414,6 +474,7 @@ async function main(): Promise<void> {
     clockTickMs: tickMs,
     starts,
     breakdown,
+    gtk4: gtk4 ?? 'not built',
     executable,
     page,
     serve,
@@ -508,6 +569,29 @@ async function main(): Promise<void> {
       empty.idleCpuMs.median - page.idleCpuMs.median,
     );
   }
+  if (gtk4?.value) {
+    const { runs, hostShare, firstFrameOverGtk3, memoryOverGtk3MiB } = gtk4.value;
+    const range = (summary: Summary) =>
+      `${fixed(summary.median, 2)} × (${fixed(summary.min, 2)} to ${fixed(summary.max, 2)})`;
+    const GTK4_DESCRIPTIONS = {
+      calculator: 'the calculator, GTK 3',
+      gtk4: 'the calculator, GTK 4',
+      gtk4PageView: "bare GTK 4 view, the calculator's page",
+    };
+    for (const [program, description] of Object.entries(GTK4_DESCRIPTIONS)) {
+      const programRuns = runs[program as keyof typeof runs];
+      line(
+        `  ${description}`,
+        `${fixed(programRuns.firstFrameMs.median, 0)} ms, ${fixed(programRuns.memoryMiB.median)} MiB, ` +
+          `idle CPU ${fixed(programRuns.idleCpuMs.median)} ms`,
+      );
+    }
+    line("  GTK 4 calculator / bare GTK 4 view with its page (host's share)", range(hostShare));
+    line('  GTK 4 calculator / GTK 3 calculator, first frame', range(firstFrameOverGtk3));
+    line('  GTK 4 calculator - GTK 3 calculator, PSS', `${fixed(memoryOverGtk3MiB)} MiB`);
+  } else if (!gtk4Built) {
+    line('GTK 4 program', 'not built (GTK 4 and WebKitGTK 6.0 are not installed)');
+  }
   if (executable.value !== undefined) line('stripped executable', `${executable.value} bytes`);
   if (page.value) {
     const { total, scriptAndStylesheet } = page.value;
@@ -529,7 +613,7 @@ async function main(): Promise<void> {
   for (const goal of goals) line(`${goal.met ? 'met ' : 'MISS'} ${goal.goal}`, goal.value);
   process.stdout.write(`\nwritten to ${resultsFile}\n`);
 
-  const failed = [starts, breakdown, executable, page, serve, keys].some(
+  const failed = [starts, breakdown, gtk4 ?? {}, executable, page, serve, keys].some(
     (part) => part.error !== undefined,
   );
   process.exitCode = failed ? 1 : 0;

@@ -1,10 +1,11 @@
-// The yardsticks for the calculator's start-up: the least a GTK 3 program does to show a page in
-// WebKitGTK, with the engine settings the calculator uses: its own data folders, its view policy
-// (runtime/backend/view_policy.h: view settings, permission answer and cache model, through the
-// calculator's own calls in view_settings.h), the same first background colour, its web process
-// in WebKit's sandbox with "--sandbox", and its script engine's options
-// (runtime/backend/engine_options.h). The calculator reads the same two headers. One 500 × 480
-// window shows one of three pages from a custom scheme:
+// The yardsticks for the calculator's start-up: the least a GTK program does to show a page in
+// WebKitGTK (built for GTK 3 and WebKitGTK 4.1 as bench_baseline, for GTK 4 and WebKitGTK 6.0 as
+// bench_baseline_gtk4, each against the calculator on the same toolkit), with the engine settings
+// the calculator uses: its own data folders, its view policy (runtime/backend/view_policy.h: view
+// settings, permission answer and cache model, through the calculator's own calls in
+// view_settings.h), the same first background colour, its web process in WebKit's sandbox with
+// "--sandbox", and its script engine's options (runtime/backend/engine_options.h). The calculator
+// reads the same two headers. One 500 × 480 window shows one of three pages from a custom scheme:
 //
 //   bench_baseline [--sandbox] [ENGINE]                       an empty page
 //   bench_baseline [--sandbox] [ENGINE] --plain               the calculator's texts and four
@@ -16,7 +17,10 @@
 // ENGINE changes the engine settings: "--jit" keeps the calculator's settings but leaves the
 // script engine its just-in-time compilers; "--engine-defaults" gives the view WebKitGTK's own
 // defaults, as a program that sets nothing gets them (only the data folders, the page scheme,
-// the background colour and the sandbox stay as above).
+// the background colour and the sandbox stay as above); "--inverted-policy" sets every field of
+// the view policy to its opposite and a cache model that is neither the policy's nor WebKit's
+// default, so that bench/engine_settings.test.ts sees each of the calculator's calls take effect,
+// also those whose value for the calculator is WebKit's default.
 //
 // Every page sends the same ready signal as the bench build of the calculator: after two
 // animation frames it posts "benchReady", and the program prints "first-frame <monotonic µs>" on
@@ -37,7 +41,11 @@
 #include <stdio.h>
 #include <string.h>
 #include <unistd.h>
+#if GTK_MAJOR_VERSION >= 4
+#include <webkit/webkit.h>
+#else
 #include <webkit2/webkit2.h>
+#endif
 
 #ifndef BENCH_LINGER_MS
 #define BENCH_LINGER_MS 0
@@ -69,15 +77,63 @@ static const char plain_page[] =
     "<option>IT</option><option>RM</option><option>RO</option></select></footer>" //
     READY_SCRIPT "</body></html>";
 
-typedef enum { ENGINE_CALCULATOR, ENGINE_CALCULATOR_WITH_JIT, ENGINE_DEFAULTS } Engine;
+typedef enum {
+    ENGINE_CALCULATOR,
+    ENGINE_CALCULATOR_WITH_JIT,
+    ENGINE_DEFAULTS,
+    ENGINE_INVERTED_POLICY
+} Engine;
+
+// The view policy with every field turned around.
+static ViewPolicy inverted_policy(const ViewPolicy* policy) {
+    return (ViewPolicy){
+        .developer_tools = !policy->developer_tools,
+        .tab_stops_on_links = !policy->tab_stops_on_links,
+        .back_forward_gestures = !policy->back_forward_gestures,
+        .page_cache = !policy->page_cache,
+        .console_output = !policy->console_output,
+        .script_opened_windows = !policy->script_opened_windows,
+        .gpu_drawing = !policy->gpu_drawing,
+        .permissions = policy->permissions == VIEW_PERMISSION_GRANT ? VIEW_PERMISSION_DENY
+                                                                    : VIEW_PERMISSION_GRANT,
+    };
+}
+
+// A cache model other than the policy's and other than WebKit's default (web browser).
+static ViewCacheModel other_cache_model(ViewCacheModel model) {
+    return model == VIEW_CACHE_DOCUMENT_BROWSER ? VIEW_CACHE_DOCUMENT_VIEWER
+                                                : VIEW_CACHE_DOCUMENT_BROWSER;
+}
+
+// The view policy and cache model that the engine runs with.
+static ViewPolicy engine_policy(Engine engine) {
+    return engine == ENGINE_INVERTED_POLICY ? inverted_policy(&page_view_policy) : page_view_policy;
+}
+
+static ViewCacheModel engine_cache_model(Engine engine) {
+    return engine == ENGINE_INVERTED_POLICY ? other_cache_model(page_cache_model)
+                                            : page_cache_model;
+}
 
 static const char* page_folder = NULL;
 static const char* fixed_page = empty_page;
 static gboolean report = FALSE;
 
+#if GTK_MAJOR_VERSION >= 4
+// GTK 4 has no main loop of its own.
+static GMainLoop* main_loop;
+static void quit(void) {
+    g_main_loop_quit(main_loop);
+}
+#else
+static void quit(void) {
+    gtk_main_quit();
+}
+#endif
+
 static gboolean quit_main_loop(gpointer unused) {
     (void)unused;
-    gtk_main_quit();
+    quit();
     return G_SOURCE_REMOVE;
 }
 
@@ -180,12 +236,12 @@ static gboolean on_input(gint fd, GIOCondition condition, gpointer unused) {
     if ((condition & G_IO_IN) != 0 && read(fd, buffer, sizeof buffer) > 0) {
         return G_SOURCE_CONTINUE;
     }
-    gtk_main_quit();
+    quit();
     return G_SOURCE_REMOVE;
 }
 
-static void on_bench_ready(WebKitUserContentManager* manager, WebKitJavascriptResult* result,
-                           gpointer data) {
+// The message's value (a WebKitJavascriptResult in WebKitGTK 4.1, a JSCValue in 6.0) is not read.
+static void on_bench_ready(WebKitUserContentManager* manager, gpointer result, gpointer data) {
     (void)manager;
     (void)result;
     // Only the first frame counts; a second message would come from a reload.
@@ -205,8 +261,27 @@ static void on_bench_ready(WebKitUserContentManager* manager, WebKitJavascriptRe
 }
 
 // The calculator's web context: its own persistent data folders and cache model (WebKit's
-// default cache model with "--engine-defaults").
+// default cache model with "--engine-defaults"). WebKitGTK 6.0 keeps the folders in the view's
+// network session (network_session_new) and always sandboxes its web processes unless told
+// otherwise from the environment, as the calculator does where the sandbox cannot run.
+#if GTK_MAJOR_VERSION >= 4
+static WebKitNetworkSession* network_session_new(void) {
+    char* data_folder = g_build_filename(g_get_user_data_dir(), "bench-baseline", NULL);
+    char* cache_folder = g_build_filename(g_get_user_cache_dir(), "bench-baseline", NULL);
+    WebKitNetworkSession* session = webkit_network_session_new(data_folder, cache_folder);
+    g_free(data_folder);
+    g_free(cache_folder);
+    return session;
+}
+#endif
+
 static WebKitWebContext* create_context(gboolean sandboxed, Engine engine) {
+#if GTK_MAJOR_VERSION >= 4
+    if (!sandboxed) {
+        g_setenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1", TRUE);
+    }
+    WebKitWebContext* context = webkit_web_context_new();
+#else
     char* data_folder = g_build_filename(g_get_user_data_dir(), "bench-baseline", NULL);
     char* cache_folder = g_build_filename(g_get_user_cache_dir(), "bench-baseline", NULL);
     WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
@@ -216,8 +291,9 @@ static WebKitWebContext* create_context(gboolean sandboxed, Engine engine) {
     WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
     g_object_unref(data);
     webkit_web_context_set_sandbox_enabled(context, sandboxed);
+#endif
     if (engine != ENGINE_DEFAULTS) {
-        webkit_web_context_set_cache_model(context, view_cache_model(page_cache_model));
+        webkit_web_context_set_cache_model(context, view_cache_model(engine_cache_model(engine)));
     }
     webkit_web_context_register_uri_scheme(context, SCHEME, on_page_request, NULL, NULL);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
@@ -231,14 +307,14 @@ static WebKitSettings* create_settings(Engine engine) {
     if (engine == ENGINE_DEFAULTS) {
         return webkit_settings_new();
     }
-    return view_settings_new(&page_view_policy);
+    const ViewPolicy policy = engine_policy(engine);
+    return view_settings_new(&policy);
 }
 
 static gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request,
-                                      gpointer unused) {
+                                      gpointer data) {
     (void)view;
-    (void)unused;
-    answer_permission_request(request, page_view_policy.permissions);
+    answer_permission_request(request, (ViewPermissionAnswer)GPOINTER_TO_INT(data));
     return TRUE;
 }
 
@@ -253,7 +329,12 @@ static void set_engine_options(Engine engine) {
 }
 
 int main(int argc, char** argv) {
+#if GTK_MAJOR_VERSION >= 4
+    gtk_init();
+    main_loop = g_main_loop_new(NULL, FALSE);
+#else
     gtk_init(&argc, &argv);
+#endif
     gboolean sandboxed = FALSE;
     Engine engine = ENGINE_CALCULATOR;
     for (int i = 1; i < argc; i++) {
@@ -263,6 +344,8 @@ int main(int argc, char** argv) {
             engine = ENGINE_CALCULATOR_WITH_JIT;
         } else if (strcmp(argv[i], "--engine-defaults") == 0) {
             engine = ENGINE_DEFAULTS;
+        } else if (strcmp(argv[i], "--inverted-policy") == 0) {
+            engine = ENGINE_INVERTED_POLICY;
         } else if (strcmp(argv[i], "--report") == 0) {
             report = TRUE;
         } else if (strcmp(argv[i], "--plain") == 0) {
@@ -278,23 +361,43 @@ int main(int argc, char** argv) {
     set_engine_options(engine);
     WebKitWebContext* context = create_context(sandboxed, engine);
     WebKitUserContentManager* content = webkit_user_content_manager_new();
-    webkit_user_content_manager_register_script_message_handler(content, "benchReady");
-
     WebKitSettings* settings = create_settings(engine);
+#if GTK_MAJOR_VERSION >= 4
+    webkit_user_content_manager_register_script_message_handler(content, "benchReady", NULL);
+    WebKitNetworkSession* session = network_session_new();
+    GtkWidget* view =
+        g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "network-session", session,
+                     "user-content-manager", content, "settings", settings, NULL);
+    g_object_unref(session);
+#else
+    webkit_user_content_manager_register_script_message_handler(content, "benchReady");
     GtkWidget* view = g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                    "user-content-manager", content, "settings", settings, NULL);
+#endif
     g_object_unref(settings);
     g_signal_connect(content, "script-message-received::benchReady", G_CALLBACK(on_bench_ready),
                      view);
     g_object_unref(content);
     if (engine != ENGINE_DEFAULTS) {
-        g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), NULL);
+        g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request),
+                         GINT_TO_POINTER(engine_policy(engine).permissions));
     }
     // The calculator's first colour, shown until the page has drawn.
     GdkRGBA background;
     gdk_rgba_parse(&background, "#121212");
     webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(view), &background);
 
+#if GTK_MAJOR_VERSION >= 4
+    GtkWidget* window = gtk_window_new();
+    gtk_window_set_title(GTK_WINDOW(window), "baseline");
+    gtk_window_set_default_size(GTK_WINDOW(window), 500, 480);
+    gtk_window_set_child(GTK_WINDOW(window), view);
+    g_signal_connect_swapped(window, "destroy", G_CALLBACK(quit), NULL);
+
+    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), ORIGIN "/");
+    gtk_window_present(GTK_WINDOW(window));
+    g_main_loop_run(main_loop);
+#else
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window), "baseline");
     gtk_window_set_default_size(GTK_WINDOW(window), 500, 480);
@@ -304,5 +407,6 @@ int main(int argc, char** argv) {
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), ORIGIN "/");
     gtk_widget_show_all(window);
     gtk_main();
+#endif
     return 0;
 }

@@ -16,6 +16,7 @@ import {
   NETWORK_PROCESS,
   WEB_PROCESS,
   desktopProcess,
+  killAsItStarts,
   killPart,
   partOf,
   programEnd,
@@ -45,6 +46,7 @@ const NO_DIFFERENCE = { sameSize: true, differing: 0, largestStep: expect.any(Nu
 
 const CRASHED = "the page's web process crashed or was killed";
 const LOADING_AGAIN = `tavroOVAMI: ${CRASHED}; loading the page again`;
+const UNANSWERED = "the page's web process did not answer for 10 seconds and was ended";
 const GIVING_UP =
   `tavroOVAMI: fatal error on thread 'main': ${CRASHED}, and has ended 3 times within ` +
   '60 seconds; not loading the page again';
@@ -154,7 +156,7 @@ const FAULTS: Fault[] = [
     fault: 'the web process is killed a third time within a minute',
     async make(run) {
       // Each time the page has come back and drawn: a process killed while it starts is
-      // another fault, one that the engine's launcher does not survive.
+      // another fault (below), one that the engine's launcher does not survive.
       for (let end = 1; end < 3; end++) {
         const killed = await killPart(run, WEB_PROCESS);
         await partOf(run, WEB_PROCESS, killed);
@@ -164,6 +166,45 @@ const FAULTS: Fault[] = [
     },
     outcome: 101,
     lines: [LOADING_AGAIN, LOADING_AGAIN, GIVING_UP],
+  },
+  {
+    fault: 'a web process is killed as it starts',
+    async make(run) {
+      // The page's first process has drawn; the one that replaces it is killed before it has
+      // told the engine who it is, which the engine's launcher does not survive.
+      const first = await killPart(run, WEB_PROCESS);
+      killAsItStarts(run, WEB_PROCESS, first);
+    },
+    outcome: 101,
+    lines: [
+      LOADING_AGAIN,
+      /^tavroOVAMI: fatal error on thread 'main': a library the program runs on failed: readPIDFromPeer: .+$/,
+    ],
+  },
+  {
+    fault: 'the web process stops answering (SIGSTOP) and the user clicks',
+    before: noteLookSwitch,
+    async make(run) {
+      const { window, x, y } = lookSwitches.get(run)!;
+      // The pointer comes to rest over the switch while the process still answers: the engine
+      // does not time a motion, and holds every later event back behind one not yet answered.
+      await execute('xdotool', ['mousemove', '--window', window, String(x), String(y)]);
+      await new Promise((done) => setTimeout(done, 1000));
+      const stopped = await partOf(run, WEB_PROCESS);
+      process.kill(stopped, 'SIGSTOP');
+      // The press is what the engine waits on an answer for. A few seconds without one and it
+      // says the process has stopped answering; the program gives it ten more, then ends it.
+      await execute('xdotool', ['click', '1']);
+      await execute('xdotool', ['mousemove', '1279', '1023']);
+      await partOf(run, WEB_PROCESS, stopped, 60_000);
+      expect(await windowAtRest(darkEmpty)).toEqual(NO_DIFFERENCE);
+      // Ended, not left stopped.
+      await waitFor('the stopped web process to end', () =>
+        run.leftOver().some((what) => what.startsWith(`${stopped} `)) ? undefined : true,
+      );
+    },
+    outcome: 'runs',
+    lines: [`tavroOVAMI: ${UNANSWERED}; loading the page again`],
   },
   {
     fault: 'the X server ends',

@@ -145,7 +145,7 @@ describe('the web process', () => {
         expect(namespace(web.pid, 'pid')).not.toBe(namespace(pid, 'pid'));
         expect(namespace(web.pid, 'net')).not.toBe(namespace(pid, 'net'));
       }
-      // Sandboxed, the page still keeps its preferences: local storage works as before.
+      // Sandboxed, the page keeps its preferences: its local storage takes and gives back a value.
       await app.driver.executeScript('localStorage.setItem("robustness-probe", "kept")');
       expect(
         await app.driver.executeScript('return localStorage.getItem("robustness-probe")'),

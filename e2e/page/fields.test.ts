@@ -1,4 +1,4 @@
-import { By } from 'selenium-webdriver';
+import { By, Key } from 'selenium-webdriver';
 import { describe, expect, it } from 'vitest';
 import {
   emptyInput,
@@ -59,6 +59,24 @@ const CLEANING_CASES = [
   { what: 'minus signs stay where typed', keys: '5-3', shows: ['5', '5-', '5-3'] },
 ];
 
+/**
+ * Keys typed into an empty field A, where the caret goes back into the text before a character
+ * the field drops: the next digit must land where the caret was, not at the end.
+ */
+const CARET_CASES = [
+  {
+    what: 'a letter typed between two digits',
+    keys: ['12', Key.ARROW_LEFT, 'a', '5'],
+    shows: '152',
+  },
+  { what: 'a space typed at the start', keys: ['34', Key.HOME, ' ', '9'], shows: '934' },
+  {
+    what: 'a plus sign typed before the last two digits',
+    keys: ['678', Key.ARROW_LEFT, Key.ARROW_LEFT, '+', '0'],
+    shows: '6078',
+  },
+];
+
 describe('typing into the fields', () => {
   it('follows the rule-of-three sequence up to picking A as the result', async () => {
     const { driver } = await start();
@@ -95,6 +113,18 @@ describe('typing into the fields', () => {
       }
       await emptyInput(a!);
       await expectFields(driver, ['', '', '', ''], null, `${what}: emptied`);
+    }
+  });
+});
+
+describe('the caret', () => {
+  it('stays where the user typed when the field drops a character', async () => {
+    const { driver } = await start();
+    const [a] = await fieldInputs(driver);
+    for (const { what, keys, shows } of CARET_CASES) {
+      await a!.sendKeys(...keys);
+      await expectFields(driver, [shows, '', '', ''], null, what);
+      await emptyInput(a!);
     }
   });
 });

@@ -1,11 +1,14 @@
 // The window at rest, pixel for pixel, against pictures taken of it before. Any change of how
 // the page is drawn (effects, stylesheet, prerendering, fonts) must leave every pixel within one
 // step of 255 per channel. With UPDATE_PICTURES=1 the pictures taken become the new references.
+// The references are the GTK 3 window's; the GTK 4 window, whose page the same engine draws, is
+// held to them in the view's area (its menu bar is the toolkit's own).
 
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import type { WebDriver } from 'selenium-webdriver';
 import { describe, expect, it } from 'vitest';
+import { backend } from '../support/backend';
 import { waitFor } from '../support/harness';
 import { solveForD } from '../support/page_helpers';
 import { shownWindow } from '../support/windows';
@@ -16,12 +19,13 @@ import {
   decodePng,
   encodePng,
   redrawWholeView,
+  viewArea,
   type Picture,
 } from '../support/pictures';
 
 const references = resolve(import.meta.dirname, '../fixtures/pictures');
 const taken = resolve(import.meta.dirname, '../../build/pictures');
-const updating = process.env.UPDATE_PICTURES === '1';
+const updating = process.env.UPDATE_PICTURES === '1' && backend === 'gtk3';
 const TOLERANCE = 1;
 
 const start = sessionStarter();
@@ -75,9 +79,12 @@ describe('the window at rest', () => {
     await redrawWholeView(driver);
 
     const windowId = await waitFor('the window', () => shownWindow('tavroOVAMI'));
-    const picture = await captureWindow(windowId);
+    const window = await captureWindow(windowId);
+    const viewHeight: number = await driver.executeScript('return innerHeight * devicePixelRatio');
+    const picture = backend === 'gtk3' ? window : viewArea(window, viewHeight);
+    const takenName = backend === 'gtk3' ? name : `${backend}-${name}`;
     mkdirSync(taken, { recursive: true });
-    writeFileSync(join(taken, `${name}.png`), encodePng(picture));
+    writeFileSync(join(taken, `${takenName}.png`), encodePng(window));
 
     const referenceFile = join(references, `${name}.png`);
     if (updating) {
@@ -85,11 +92,12 @@ describe('the window at rest', () => {
       writeFileSync(referenceFile, encodePng(picture));
     }
     expect(existsSync(referenceFile), `no reference ${referenceFile}`).toBe(true);
-    const reference: Picture = decodePng(readFileSync(referenceFile));
+    const referenceWindow: Picture = decodePng(readFileSync(referenceFile));
+    const reference = backend === 'gtk3' ? referenceWindow : viewArea(referenceWindow, viewHeight);
     const difference = comparePictures(reference, picture, TOLERANCE);
     expect(
       difference,
-      `${name}: compare build/pictures/${name}.png with e2e/fixtures/pictures/${name}.png`,
+      `${name}: compare build/pictures/${takenName}.png with e2e/fixtures/pictures/${name}.png`,
     ).toEqual({ sameSize: true, differing: 0, largestStep: expect.any(Number), box: null });
   });
 });

@@ -2,15 +2,13 @@
 // display ended. A watched run is a session of the automation build whose standard error is
 // kept and whose processes are remembered, so that a test can tell what the program said and
 // whether anything of it outlived it.
-import { existsSync, readFileSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { newDataHome, waitFor, type AppOptions, type AppSession } from './harness';
 import { ownErrorLines } from './native';
 import { descendants, processesWith } from './process_tree';
 
-/** The names the kernel gives the engine's processes (their first 15 characters). */
-export const WEB_PROCESS = 'WebKitWebProces';
-export const NETWORK_PROCESS = 'WebKitNetworkPr';
+export { NETWORK_PROCESS, WEB_PROCESS } from './process_tree';
 
 export interface WatchedRun {
   app: AppSession;
@@ -72,15 +70,71 @@ export async function startWatched(
 }
 
 /** The pid of the program's part called `name`, once there is one that is not `old`. */
-export async function partOf(run: WatchedRun, name: string, old?: number): Promise<number> {
+export async function partOf(
+  run: WatchedRun,
+  name: string,
+  old?: number,
+  timeoutMs?: number,
+): Promise<number> {
   const pid = await waitFor(
     `a ${name} of the program`,
     () =>
       descendants(run.pid).find((part) => part.name === name && part.pid !== old && alive(part.pid))
         ?.pid,
+    timeoutMs,
   );
   run.remember();
   return pid;
+}
+
+/** The processes below `pid`, at any depth, from the kernel's lists of each thread's children. */
+function below(pid: number): number[] {
+  const found: number[] = [];
+  let threads: string[] = [];
+  try {
+    threads = readdirSync(`/proc/${pid}/task`);
+  } catch {
+    return found;
+  }
+  for (const thread of threads) {
+    let children = '';
+    try {
+      children = readFileSync(`/proc/${pid}/task/${thread}/children`, 'utf8');
+    } catch {
+      continue;
+    }
+    for (const child of children.split(' ').filter(Boolean).map(Number)) {
+      found.push(child, ...below(child));
+    }
+  }
+  return found;
+}
+
+function nameOf(pid: number): string | undefined {
+  try {
+    return readFileSync(`/proc/${pid}/comm`, 'utf8').trimEnd();
+  } catch {
+    return undefined;
+  }
+}
+
+/**
+ * Kills the next process of the program called `name` (other than `old`) with SIGKILL the
+ * moment it shows, that is as soon as the engine's program has been started in it, before it
+ * has told the program who it is. Looks without pausing, so that it comes within a millisecond
+ * or so; for `timeoutMs` at most.
+ */
+export function killAsItStarts(run: WatchedRun, name: string, old?: number, timeoutMs = 20_000) {
+  const deadline = Date.now() + timeoutMs;
+  while (Date.now() < deadline) {
+    const pid = below(run.pid).find((part) => part !== old && nameOf(part) === name);
+    if (pid !== undefined) {
+      process.kill(pid, 'SIGKILL');
+      run.remember();
+      return pid;
+    }
+  }
+  throw new Error(`no new ${name} of the program within ${timeoutMs} ms`);
 }
 
 /** Kills the program's part called `name` with SIGKILL, as the out-of-memory killer does. */

@@ -6,6 +6,7 @@ import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { Builder, Capabilities, type WebDriver } from 'selenium-webdriver';
+import { driverForTests, variantFolder } from './backend';
 import type { Desktop } from './desktops';
 import { startWebDriver } from './webdriver';
 import { waitFor } from './waiting';
@@ -15,9 +16,19 @@ export { waitFor };
 
 const repository = resolve(import.meta.dirname, '../..');
 /** The build with automation on and the recording opener, which the tests drive. */
-export const automationBinary = join(repository, 'build/program/automation/tavroOVAMI');
+export const automationBinary = join(
+  repository,
+  'build/program',
+  variantFolder('automation'),
+  'tavroOVAMI',
+);
 /** The build as shipped, tested from outside. */
-export const releaseBinary = join(repository, 'build/program/tavroOVAMI');
+export const releaseBinary = join(
+  repository,
+  'build/program',
+  variantFolder('release'),
+  'tavroOVAMI',
+);
 // Runs the program, writing down its id as it starts and its exit status once it ends.
 const recordRun = join(repository, 'e2e/fixtures/record-run');
 
@@ -150,14 +161,16 @@ export async function startApp(options: AppOptions = {}): Promise<AppSession> {
   const forget = () => {
     if (options.dataHome === undefined) removeDataHome(run.dataHome);
   };
+  const programPid = () => (existsSync(pidFile) ? Number(readFileSync(pidFile, 'utf8')) : null);
   const server = await startWebDriver(
     { ...run.env, APP_UNDER_TEST: run.binary, APP_EXIT_FILE: exitFile, APP_PID_FILE: pidFile },
     options.wrapper,
-  ).catch((failure: unknown) => {
-    forget();
-    throw failure;
-  });
-  const programPid = () => (existsSync(pidFile) ? Number(readFileSync(pidFile, 'utf8')) : null);
+  )
+    .then((started) => driverForTests(started, run.env, programPid))
+    .catch((failure: unknown) => {
+      forget();
+      throw failure;
+    });
   const capabilities = new Capabilities({
     browserName: 'tavroOVAMI',
     'webkitgtk:browserOptions': { binary: recordRun, args: [] },

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { comparePictures, decodePng, encodePng, type Picture } from './pictures';
+import { comparePictures, decodePng, encodePng, viewArea, type Picture } from './pictures';
 
 function picture(width: number, height: number, rgba: number[]): Picture {
   const data = Buffer.alloc(width * height * 4);
@@ -57,5 +57,22 @@ describe('comparePictures', () => {
   it('reads back the PNG it writes', () => {
     const pixel = withPixel(grey, 3, 2, [1, 2, 3, 255]);
     expect(decodePng(encodePng(pixel))).toEqual(pixel);
+  });
+});
+
+describe('viewArea', () => {
+  // Rows 0 and 1 are the menu bar's colour, rows 2 to 4 the view's.
+  const window = picture(2, 5, [10, 10, 10, 255]);
+  const view = [2, 3, 4].reduce(
+    (shown, y) => withPixel(withPixel(shown, 0, y, [200, 0, 0, 255]), 1, y, [200, 0, 0, 255]),
+    window,
+  );
+
+  it('keeps the bottom rows, the view below the menu bar', () => {
+    expect(viewArea(view, 3)).toEqual(picture(2, 3, [200, 0, 0, 255]));
+  });
+
+  it('refuses a view taller than the window', () => {
+    expect(() => viewArea(view, 6)).toThrow(/no 6-row view/);
   });
 });

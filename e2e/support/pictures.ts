@@ -98,3 +98,19 @@ export async function redrawWholeView(driver: WebDriver): Promise<void> {
       return nextFrame();
     }).then(done);`);
 }
+
+/**
+ * The bottom `height` rows of a window's picture: the web view's area, below the menu bar. The
+ * toolkit draws the menu bar and the engine the view, so pictures of the same page on two
+ * toolkits are compared there.
+ */
+export function viewArea(picture: Picture, height: number): Picture {
+  if (height > picture.height)
+    throw new Error(`a ${picture.height}-row picture has no ${height}-row view`);
+  const rowBytes = picture.width * 4;
+  return {
+    width: picture.width,
+    height,
+    data: Buffer.from(picture.data.subarray((picture.height - height) * rowBytes)),
+  };
+}

@@ -71,9 +71,13 @@ export function namespace(pid: number, kind: string): string {
   return readlinkSync(`/proc/${pid}/ns/${kind}`);
 }
 
-/** The web processes below `pid`: the pages' processes of a program (their name cut to 15). */
+/** The names the kernel gives the engine's processes (their first 15 characters). */
+export const WEB_PROCESS = 'WebKitWebProces';
+export const NETWORK_PROCESS = 'WebKitNetworkPr';
+
+/** The web processes below `pid`: the pages' processes of a program. */
 export function webProcessesBelow(pid: number): ProcessInfo[] {
-  return descendants(pid).filter(({ name }) => name.startsWith('WebKitWebProces'));
+  return descendants(pid).filter(({ name }) => name === WEB_PROCESS);
 }
 
 /** The processes below `pid`, at any depth. */

@@ -142,7 +142,7 @@ describe('the web process of an ordinary account', () => {
       // No stand-in is left behind, and none started the web process.
       const tree = descendants(app.pid);
       expect(tree.filter(({ name }) => name === 'sleep' || name === 'bwrap')).toEqual([]);
-      expect(tree.some(({ name }) => name.startsWith('WebKitWebProces'))).toBe(true);
+      expect(webProcessesBelow(app.pid)).not.toEqual([]);
 
       await pressKeys(window, 'ctrl+q');
       expect(await app.end()).toBe(0);

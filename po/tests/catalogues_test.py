@@ -2,11 +2,15 @@
 """po/check on small catalogue folders, and the metainfo's texts under newer extraction rules.
 
 Each case of po/check builds a folder of its own: one desktop entry as the source, its template
-made by po/update, and one German catalogue as the case writes it.
+made by po/update, and one German catalogue as the case writes it. Each runs in an English and in
+a German session, whose gettext tools speak German.
 
 usage: catalogues_test.py
 """
 
+import itertools
+import os
+import shutil
 import subprocess
 import tempfile
 import unittest
@@ -94,11 +98,58 @@ CASES = [
 ]
 
 
-def run(*command: str) -> subprocess.CompletedProcess:
-    return subprocess.run(command, capture_output=True, text=True)
+def run(*command: str, env: dict | None = None) -> subprocess.CompletedProcess:
+    return subprocess.run(command, capture_output=True, text=True, env=env)
+
+
+LOCALE_VARIABLES = ("LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE")
+
+
+def english_environment() -> dict:
+    environment = {k: v for k, v in os.environ.items() if k not in LOCALE_VARIABLES}
+    return {**environment, "LC_ALL": "C"}
+
+
+class GermanEnvironment:
+    """A translator's session in German, whose gettext tools print their statistics in German.
+
+    The locale is generated into a folder of its own when the system has not generated it: the
+    C library ignores a locale it cannot find, and the tools would then speak English anyway.
+    """
+
+    NAME = "de_DE.UTF-8"
+
+    def __init__(self):
+        self.folder = None
+        environment = {k: v for k, v in os.environ.items() if k not in LOCALE_VARIABLES}
+        environment.update(LANG=self.NAME, LANGUAGE="de")
+        installed = run("locale", "-a").stdout.lower().split()
+        if "de_de.utf8" not in installed:
+            self.folder = tempfile.mkdtemp(prefix="po-check-locale-")
+            made = run("localedef", "-i", "de_DE", "-f", "UTF-8", f"{self.folder}/{self.NAME}")
+            if made.returncode != 0:
+                self.close()
+                raise RuntimeError(
+                    f"cannot generate {self.NAME} (is the locales package installed?)\n"
+                    f"{made.stderr}"
+                )
+            environment["LOCPATH"] = self.folder
+        self.environment = environment
+
+    def close(self):
+        if self.folder:
+            shutil.rmtree(self.folder, ignore_errors=True)
+            self.folder = None
 
 
 class Check(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.german = GermanEnvironment()
+        cls.addClassCleanup(cls.german.close)
+        # The same cases in both languages of the session.
+        cls.environments = [("English", english_environment()), ("German", cls.german.environment)]
+
     def make_folder(self, root: Path) -> Path:
         (root / "entry.desktop.in").write_text(ENTRY.format(generic_name="Example Calculator"))
         folder = root / "po"
@@ -109,15 +160,33 @@ class Check(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         return folder
 
+    def test_the_german_session_speaks_german(self):
+        # Otherwise the German runs below would prove nothing.
+        with tempfile.TemporaryDirectory() as root:
+            folder = self.make_folder(Path(root))
+            (folder / "de.po").write_text(catalogue(TRANSLATED))
+            catalogue_file = str(folder / "de.po")
+            result = run(
+                "msgfmt",
+                "--statistics",
+                "--output-file=/dev/null",
+                catalogue_file,
+                env=self.german.environment,
+            )
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("3 übersetzte Meldungen", result.stderr)
+
     def test_cases(self):
-        for name, german, generic_name, failure in CASES:
-            with self.subTest(name), tempfile.TemporaryDirectory() as root:
+        for (name, german, generic_name, failure), (session, environment) in itertools.product(
+            CASES, self.environments
+        ):
+            with self.subTest(name, session=session), tempfile.TemporaryDirectory() as root:
                 folder = self.make_folder(Path(root))
                 (folder / "de.po").write_text(german)
                 (Path(root) / "entry.desktop.in").write_text(
                     ENTRY.format(generic_name=generic_name)
                 )
-                result = run(str(PO_DIR / "check"), str(folder))
+                result = run(str(PO_DIR / "check"), str(folder), env=environment)
                 if failure is None:
                     self.assertEqual(result.returncode, 0, result.stderr)
                     self.assertIn("de.po: 3 translated messages.", result.stdout)
@@ -145,9 +214,12 @@ class Check(unittest.TestCase):
                 ENTRY.format(generic_name="Example Reckoner")
             )
             self.assertEqual(run(str(PO_DIR / "update"), str(folder)).returncode, 0)
-            result = run(str(PO_DIR / "check"), str(folder))
-            self.assertNotEqual(result.returncode, 0)
-            self.assertIn("1 fuzzy translation", result.stdout + result.stderr)
+            for session, environment in self.environments:
+                with self.subTest(session=session):
+                    result = run(str(PO_DIR / "check"), str(folder), env=environment)
+                    self.assertNotEqual(result.returncode, 0)
+                    self.assertIn("1 fuzzy translation", result.stdout + result.stderr)
+                    self.assertIn("has fuzzy or untranslated texts", result.stderr)
 
 
 class Metainfo(unittest.TestCase):

@@ -8,13 +8,16 @@
 
 namespace runtime::scripts {
 
-// The message channel, first of all: the page-global `ipc` over the web view's script message
-// handler of that name. The handler is taken at document start and the global can be neither
-// replaced nor redefined, so no script of the page can redirect the calls that later scripts
-// send through it.
-inline constexpr std::string_view message_channel = R"js((function () {
-  const handler = window.webkit.messageHandlers.ipc;
-  Object.defineProperty(window, 'ipc', {
+// The message channel, first of all; the channel's name (message_channel_name) as JSON,
+// `message_channel_middle`, the name again, `message_channel_end`. The page-global of that name
+// over the web view's script message handler of that name, where WebKit engines put it. The
+// handler is taken at document start and the global can be neither replaced nor redefined, so no
+// script of the page can redirect the calls that later scripts send through it.
+inline constexpr std::string_view message_channel_start = R"js((function () {
+  const handler = window.webkit.messageHandlers[)js";
+inline constexpr std::string_view message_channel_middle = R"js(];
+  Object.defineProperty(window, )js";
+inline constexpr std::string_view message_channel_end = R"js(, {
     value: Object.freeze({ postMessage: (message) => handler.postMessage(message) }),
     writable: false,
     configurable: false,
@@ -36,10 +39,12 @@ inline constexpr std::string_view marker_and_bridge = R"js((function () {
 })();
 )js";
 
-// Call transport; followed by the key as JSON and `call_transport_end`. The channel is taken
-// now, before any page script could replace the page-global.
+// Call transport; the channel's name as JSON, `call_transport_middle`, the key as JSON,
+// `call_transport_end`. The channel is taken now, before any page script could replace the
+// page-global.
 inline constexpr std::string_view call_transport_start = R"js((function () {
-  const channel = window.ipc;
+  const channel = window[)js";
+inline constexpr std::string_view call_transport_middle = R"js(];
   const invokeKey = )js";
 inline constexpr std::string_view call_transport_end = R"js(;
   Object.defineProperty(window.__HOST_INTERNALS__, 'postMessage', {

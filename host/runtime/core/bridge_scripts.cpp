@@ -71,11 +71,15 @@ std::vector<std::string> page_scripts(const BridgeOptions& options) {
     const EventHelperNames names = draw_event_helper_names();
     const std::string listeners = script_json(names.listeners);
 
+    const std::string channel = script_json(std::string(message_channel_name));
+
     std::vector<std::string> scripts;
-    scripts.emplace_back(scripts::message_channel);
+    scripts.push_back(
+        join({scripts::message_channel_start, channel, scripts::message_channel_middle, channel,
+              scripts::message_channel_end}));
     scripts.emplace_back(scripts::marker_and_bridge);
-    scripts.push_back(join({scripts::call_transport_start, script_json(options.invoke_key),
-                            scripts::call_transport_end}));
+    scripts.push_back(join({scripts::call_transport_start, channel, scripts::call_transport_middle,
+                            script_json(options.invoke_key), scripts::call_transport_end}));
     scripts.push_back(
         join({scripts::metadata_start, script_json(options.window_label), scripts::metadata_middle,
               script_json(options.webview_label), scripts::metadata_end}));

@@ -2,18 +2,23 @@
 
 #include "runtime/report.hpp"
 
+#include <atomic>
+
 namespace runtime::backend {
 
 namespace {
 
-std::string_view what_ended(WebProcessEnd why) {
+std::string what_ended(WebProcessEnd why) {
     switch (why) {
     case WebProcessEnd::Crashed:
         return "the page's web process crashed or was killed";
     case WebProcessEnd::OverMemoryLimit:
         return "the page's web process went over its memory limit";
-    case WebProcessEnd::Ended:
+    case WebProcessEnd::EndedOnRequest:
         return "the page's web process was ended on request";
+    case WebProcessEnd::Unresponsive:
+        return "the page's web process did not answer for " +
+               std::to_string(unanswered_web_process_limit.count()) + " seconds and was ended";
     }
     return "the page's web process ended";
 }
@@ -25,7 +30,7 @@ WebProcessAnswer WebProcessEnds::decide(WebProcessEnd why, Clock::time_point whe
         recent_.pop_front();
     }
     recent_.push_back(when);
-    std::string message(what_ended(why));
+    std::string message = what_ended(why);
     if (recent_.size() >= fatal_count) {
         const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(period).count();
         message.append(", and has ended ")
@@ -42,7 +47,7 @@ WebProcessAnswer WebProcessEnds::decide(WebProcessEnd why, Clock::time_point whe
 void web_process_ended(WebProcessEnds& ends, WebProcessEnd why) {
     const WebProcessAnswer answer = ends.decide(why, WebProcessEnds::Clock::now());
     if (answer.step == WebProcessAnswer::Step::EndProgram) {
-        fail_start("main", answer.message);
+        end_with_fatal_error("main", answer.message);
     }
     report(answer.message);
 }
@@ -55,8 +60,26 @@ std::string lost_display_message(std::string_view display) {
     return message;
 }
 
+void library_failed(std::string_view message) {
+    end_with_fatal_error("main", std::string("a library the program runs on failed: ") + std::string(message));
+}
+
+// The first call writes the line and ends the process through end_process, which lets the
+// workers finish first; any later call, on another thread, waits until the line is out and
+// ends the process at once (end_process does so when another thread is already ending it, and
+// so never waits for a worker that is itself here). A later call must not return either: Xlib
+// ends the process with status 1 when its handler returns.
 void display_lost(std::string_view display) {
-    fail_start("main", lost_display_message(display));
+    static std::atomic_flag lost;
+    static std::atomic<bool> said{false};
+    if (lost.test_and_set()) {
+        said.wait(false);
+        end_with_fatal_status();
+    }
+    report_fatal_error("main", lost_display_message(display));
+    said.store(true);
+    said.notify_all();
+    end_with_fatal_status();
 }
 
 } // namespace runtime::backend

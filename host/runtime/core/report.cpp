@@ -1,5 +1,6 @@
 #include "runtime/report.hpp"
 
+#include "printable.hpp"
 #include "runtime/backend/thread_pool.hpp"
 
 #include <atomic>
@@ -15,14 +16,14 @@ namespace {
 // Written once at start, before any other thread reports; read under the lock afterwards.
 std::mutex settings_lock;
 std::string log_prefix;
-int failed_start_status = EXIT_FAILURE;
+int fatal_error_status = EXIT_FAILURE;
 
 } // namespace
 
 void use_for_reports(const ProgramSettings& program) {
     const std::lock_guard lock(settings_lock);
     log_prefix = program.log_prefix;
-    failed_start_status = program.failed_start_status;
+    fatal_error_status = program.fatal_error_status;
 }
 
 void report(std::string_view text) {
@@ -31,7 +32,7 @@ void report(std::string_view text) {
         const std::lock_guard lock(settings_lock);
         line = log_prefix;
     }
-    line.append(text).push_back('\n');
+    line.append(printable(text)).push_back('\n');
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
 }
@@ -63,18 +64,18 @@ void end_process(int status) {
     std::_Exit(status);
 }
 
-void end_failed_start() {
+void end_with_fatal_status() {
     int status = EXIT_FAILURE;
     {
         const std::lock_guard lock(settings_lock);
-        status = failed_start_status;
+        status = fatal_error_status;
     }
     end_process(status);
 }
 
-void fail_start(std::string_view thread, std::string_view message) {
+void end_with_fatal_error(std::string_view thread, std::string_view message) {
     report_fatal_error(thread, message);
-    end_failed_start();
+    end_with_fatal_status();
 }
 
 } // namespace runtime

@@ -36,8 +36,9 @@ Result<int> run_application(Backend& backend, const Application& app) {
     for (const WindowDescription& window : app.windows) {
         const auto& colour = window.settings->background_color ? window.settings->background_color
                                                                : app.program.first_page_colour;
-        views.push_back(backend.start_view({window.settings, window.start_address,
-                                            window.page_scripts, colour, page_view_policy}));
+        views.push_back(
+            backend.start_view({window.settings, window.start_address, window.page_scripts, colour,
+                                page_view_policy, unanswered_web_process_limit}));
     }
     return backend.run_loop([&] {
         backend.install_menu(app.menu, app.about);
@@ -47,7 +48,8 @@ Result<int> run_application(Backend& backend, const Application& app) {
         }
         if (app.setup) {
             if (auto ready = app.setup(); !ready) {
-                fail_start("main", "error while running the application: " + ready.error().message);
+                end_with_fatal_error("main", "error while running the application: " +
+                                                 ready.error().message);
             }
         }
     });

@@ -1,8 +1,8 @@
-#include "sandbox_policy.hpp"
+#include "runtime/backend/sandbox_policy.hpp"
 
 #include "dbus_address.hpp"
 
-#include <nlohmann/json.hpp>
+#include <algorithm>
 #include <vector>
 
 namespace runtime {
@@ -11,12 +11,9 @@ namespace {
 
 constexpr std::string_view ignoring = "; ignoring AT_SPI_BUS_ADDRESS";
 
-// Text from outside (an address, a path, another program's words) as it goes into a report
-// line: control bytes escaped, so that none can split or fake the line.
-std::string printable(std::string_view text) {
-    const std::string quoted = nlohmann::json(std::string(text))
-                                   .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    return quoted.substr(1, quoted.size() - 2);
+// ": " and the system's words, where it gave any.
+std::string with_why(const std::string& said) {
+    return said.empty() ? std::string() : ": " + said;
 }
 
 std::string first_line(std::string_view text) {
@@ -33,8 +30,8 @@ enum class EntryKind {
     SocketPath,
     // A bus named another way, which only connecting could tell is there.
     Elsewhere,
-    // An entry no client can connect through (one only a bus listens on, or one that names its
-    // socket twice), or one in which WebKit would find a "path=" that is no socket path.
+    // An entry no client can connect through: one only a bus listens on, or one that names its
+    // socket twice.
     Unusable,
 };
 
@@ -51,8 +48,26 @@ EntryKind kind_of(const DbusAddressEntry& entry) {
             return EntryKind::SocketPath;
         }
     }
-    return entry.text.find("path=") == std::string::npos ? EntryKind::Elsewhere
-                                                         : EntryKind::Unusable;
+    return EntryKind::Elsewhere;
+}
+
+std::string joined(const std::vector<std::string_view>& entries) {
+    std::string text;
+    for (const std::string_view entry : entries) {
+        text.append(text.empty() ? "" : ";").append(entry);
+    }
+    return text;
+}
+
+// Entries that name a bus another way, less those in which WebKit would find a folder to bind:
+// while what is left begins with "unix:", the first entry with a "path=" in it goes.
+std::vector<std::string_view> without_misread_paths(std::vector<std::string_view> entries) {
+    while (webkit_bus_path(joined(entries))) {
+        entries.erase(std::ranges::find_if(entries, [](std::string_view entry) {
+            return entry.find("path=") != std::string_view::npos;
+        }));
+    }
+    return entries;
 }
 
 AccessibilityBusDecision drop(std::string report) {
@@ -60,6 +75,18 @@ AccessibilityBusDecision drop(std::string report) {
 }
 
 } // namespace
+
+std::optional<std::string_view> webkit_bus_path(std::string_view address) {
+    if (!address.starts_with("unix:")) {
+        return std::nullopt;
+    }
+    const auto at = address.find("path=");
+    if (at == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::string_view rest = address.substr(at + std::string_view("path=").size());
+    return rest.substr(0, rest.find(','));
+}
 
 SandboxDecision decide_sandbox(const SandboxProbe& probe) {
     const std::string bwrap(bwrap_program);
@@ -71,7 +98,7 @@ SandboxDecision decide_sandbox(const SandboxProbe& probe) {
         }
         reason = bwrap + " cannot set up the sandbox here";
         if (const std::string said = first_line(probe.said); !said.empty()) {
-            reason += ": " + printable(said);
+            reason += ": " + said;
         }
         break;
     case SandboxProbe::Outcome::TimedOut:
@@ -79,13 +106,13 @@ SandboxDecision decide_sandbox(const SandboxProbe& probe) {
                  std::to_string(sandbox_check_time_limit.count()) + " seconds";
         break;
     case SandboxProbe::Outcome::CannotWait:
-        reason = "cannot run " + bwrap + ": " + printable(probe.said);
+        reason = "cannot run " + bwrap + with_why(probe.said);
         break;
     case SandboxProbe::Outcome::CannotStart:
-        reason = "cannot start " + bwrap + ": " + printable(probe.said);
+        reason = "cannot start " + bwrap + with_why(probe.said);
         break;
     case SandboxProbe::Outcome::NotInstalled:
-        reason = printable(probe.said) + " is not installed";
+        reason = probe.said + " is not installed";
         break;
     }
     return {false, "starting the page without its sandbox: " + reason};
@@ -101,18 +128,18 @@ decide_accessibility_bus(std::optional<std::string_view> address,
     // "unix:path=" in it for a folder to bind.
     const auto entries = parse_dbus_address(*address);
     if (!entries) {
-        return drop("the accessibility bus address \"" + printable(*address) + "\" cannot be read" +
-                    std::string(ignoring));
+        return drop("the accessibility bus address \"" + std::string(*address) +
+                    "\" cannot be read" + std::string(ignoring));
     }
 
     std::vector<std::string> gone;
-    std::string elsewhere;
+    std::vector<std::string_view> elsewhere;
     bool all_elsewhere = true;
     for (const DbusAddressEntry& entry : *entries) {
         const EntryKind kind = kind_of(entry);
         all_elsewhere = all_elsewhere && kind == EntryKind::Elsewhere;
         if (kind == EntryKind::Elsewhere) {
-            elsewhere += (elsewhere.empty() ? "" : ";") + entry.text;
+            elsewhere.push_back(entry.text);
             continue;
         }
         // Once an entry that may reach a bus comes first, the sockets after it are only what
@@ -134,23 +161,24 @@ decide_accessibility_bus(std::optional<std::string_view> address,
         if (auto spelled = plain_unix_path_address(path)) {
             return {AccessibilityBusDecision::Action::Replace, std::move(*spelled), {}};
         }
-        return drop("the accessibility bus " + printable(path) +
-                    " cannot be named to the page's sandbox" + std::string(ignoring));
+        return drop("the accessibility bus " + path + " cannot be named to the page's sandbox" +
+                    std::string(ignoring));
     }
-    if (all_elsewhere) {
+    const auto kept = without_misread_paths(elsewhere);
+    if (all_elsewhere && kept.size() == elsewhere.size()) {
         return {};
     }
-    if (!elsewhere.empty()) {
-        return {AccessibilityBusDecision::Action::Replace, elsewhere, {}};
+    if (!kept.empty()) {
+        return {AccessibilityBusDecision::Action::Replace, joined(kept), {}};
     }
     if (!gone.empty()) {
         std::string named;
         for (const std::string& path : gone) {
-            named += (named.empty() ? "" : ", ") + printable(path);
+            named += (named.empty() ? "" : ", ") + path;
         }
         return drop("the accessibility bus " + named + " is gone" + std::string(ignoring));
     }
-    return drop("the accessibility bus address \"" + printable(*address) +
+    return drop("the accessibility bus address \"" + std::string(*address) +
                 "\" names no bus the page can be given" + std::string(ignoring));
 }
 

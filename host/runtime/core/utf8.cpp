@@ -41,7 +41,30 @@ LeadByte classify(std::uint8_t byte) {
     return {0, 0, 0};
 }
 
+// The bytes after the lead at `at` that continue its sequence validly, the lead counting as one.
+std::size_t valid_prefix(std::string_view bytes, std::size_t at, const LeadByte& lead) {
+    std::size_t valid = 1;
+    while (valid < lead.length && at + valid < bytes.size()) {
+        const auto byte = static_cast<std::uint8_t>(bytes[at + valid]);
+        const std::uint8_t low = valid == 1 ? lead.low : 0x80;
+        const std::uint8_t high = valid == 1 ? lead.high : 0xBF;
+        if (byte < low || byte > high) {
+            break;
+        }
+        ++valid;
+    }
+    return valid;
+}
+
 } // namespace
+
+std::size_t utf8_sequence_length(std::string_view bytes, std::size_t at) {
+    const LeadByte lead = classify(static_cast<std::uint8_t>(bytes[at]));
+    if (lead.length == 0) {
+        return 0;
+    }
+    return valid_prefix(bytes, at, lead) == lead.length ? lead.length : 0;
+}
 
 std::string to_valid_utf8(std::string_view bytes) {
     std::string text;
@@ -54,17 +77,7 @@ std::string to_valid_utf8(std::string_view bytes) {
             ++i;
             continue;
         }
-        // Count how many bytes after the lead continue the sequence validly.
-        std::size_t valid = 1;
-        while (valid < lead.length && i + valid < bytes.size()) {
-            const auto byte = static_cast<std::uint8_t>(bytes[i + valid]);
-            const std::uint8_t low = valid == 1 ? lead.low : 0x80;
-            const std::uint8_t high = valid == 1 ? lead.high : 0xBF;
-            if (byte < low || byte > high) {
-                break;
-            }
-            ++valid;
-        }
+        const std::size_t valid = valid_prefix(bytes, i, lead);
         if (valid == lead.length) {
             text.append(bytes.substr(i, valid));
         } else {

@@ -2,6 +2,7 @@
 
 #include "runtime/backend/faults.hpp"
 
+#include <cstring>
 #include <gdk/gdkwayland.h>
 #include <gdk/gdkx.h>
 #include <poll.h>
@@ -10,9 +11,26 @@ namespace runtime::gtk {
 
 namespace {
 
+constexpr const char* watch_key = "web-process-watch";
+
 struct WebProcessWatch {
+    // One for the view's whole life, so that the ends are counted across them.
     backend::WebProcessEnds ends;
     std::string address;
+    std::chrono::milliseconds unanswered_limit;
+    // The timer that ends a process that has stopped answering, while one runs.
+    guint unanswered_timer = 0;
+    // The process now ending was ended by the timer, not by whatever else asks the engine.
+    bool ended_unanswered = false;
+
+    ~WebProcessWatch() { stop_unanswered_timer(); }
+
+    void stop_unanswered_timer() {
+        if (unanswered_timer != 0) {
+            g_source_remove(unanswered_timer);
+            unanswered_timer = 0;
+        }
+    }
 };
 
 backend::WebProcessEnd end_of(WebKitWebProcessTerminationReason reason) {
@@ -20,7 +38,7 @@ backend::WebProcessEnd end_of(WebKitWebProcessTerminationReason reason) {
     case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
         return backend::WebProcessEnd::OverMemoryLimit;
     case WEBKIT_WEB_PROCESS_TERMINATED_BY_API:
-        return backend::WebProcessEnd::Ended;
+        return backend::WebProcessEnd::EndedOnRequest;
     case WEBKIT_WEB_PROCESS_CRASHED:
     default:
         return backend::WebProcessEnd::Crashed;
@@ -33,8 +51,38 @@ backend::WebProcessEnd end_of(WebKitWebProcessTerminationReason reason) {
 void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
                                gpointer data) {
     auto& watch = *static_cast<WebProcessWatch*>(data);
-    backend::web_process_ended(watch.ends, end_of(reason));
+    watch.stop_unanswered_timer();
+    const bool unanswered =
+        watch.ended_unanswered && reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API;
+    watch.ended_unanswered = false;
+    backend::web_process_ended(watch.ends,
+                               unanswered ? backend::WebProcessEnd::Unresponsive : end_of(reason));
     webkit_web_view_load_uri(view, watch.address.c_str());
+}
+
+// The engine says a process has stopped answering after a few seconds without an answer to
+// something it asked, and says so again once it answers. A process stopped that long (a loop, a
+// deadlock, SIGSTOP) is ended, which the engine reports as web-process-terminated like any other
+// end, and the page comes back through on_web_process_terminated.
+gboolean end_unanswered_web_process(gpointer data) {
+    auto* view = static_cast<WebKitWebView*>(data);
+    auto* watch = static_cast<WebProcessWatch*>(g_object_get_data(G_OBJECT(view), watch_key));
+    watch->unanswered_timer = 0;
+    if (webkit_web_view_get_is_web_process_responsive(view) == FALSE) {
+        watch->ended_unanswered = true;
+        webkit_web_view_terminate_web_process(view);
+    }
+    return G_SOURCE_REMOVE;
+}
+
+void on_responsiveness_changed(WebKitWebView* view, GParamSpec*, gpointer data) {
+    auto& watch = *static_cast<WebProcessWatch*>(data);
+    if (webkit_web_view_get_is_web_process_responsive(view) != FALSE) {
+        watch.stop_unanswered_timer();
+    } else if (watch.unanswered_timer == 0) {
+        watch.unanswered_timer = g_timeout_add(static_cast<guint>(watch.unanswered_limit.count()),
+                                               end_unanswered_web_process, view);
+    }
 }
 
 // GDK 3 (3.24) tells no one of a broken connection to the display: GdkDisplay::closed is only
@@ -121,13 +169,59 @@ void watch_wayland_connection(GdkDisplay* display) {
     g_source_unref(source);
 }
 
+// GLib calls the writer on the thread that raised the message, and after a fatal one (an error,
+// or one made fatal) it ends the process with a trap: status 133, the message in GLib's form, no
+// word of the program's. WebKit raises such errors in the program's process where it cannot go
+// on, for example when a web process it is starting ends before it has said who it is
+// (readPIDFromPeer); the engine's launcher raises that on the UI thread, but any library may
+// raise one on any thread, so what follows must hold on any. The program leaves instead through
+// library_failed, that is through end_process, which lets the workers finish their tasks first.
+// That is safe here, whichever thread it is: end_process never waits for the thread it runs on
+// (ThreadPool::finish skips a worker that ends the process itself), the workers wait for nothing
+// but their own tasks (launches, which never wait for the engine or the UI thread), and a second
+// thread that ends the process meanwhile leaves at once. The raising thread itself never
+// returns into the library that gave up. Every other message goes to GLib's own writer, as
+// before.
+GLogWriterOutput write_log(GLogLevelFlags level, const GLogField* fields, gsize field_count,
+                           gpointer) {
+    if ((level & (G_LOG_LEVEL_ERROR | G_LOG_FLAG_FATAL)) != 0) {
+        std::string domain;
+        std::string message;
+        for (gsize i = 0; i < field_count; ++i) {
+            const GLogField& field = fields[i];
+            if (field.value == nullptr) {
+                continue;
+            }
+            const auto* text = static_cast<const char*>(field.value);
+            const std::string value =
+                field.length < 0 ? std::string(text)
+                                 : std::string(text, static_cast<std::size_t>(field.length));
+            if (std::strcmp(field.key, "MESSAGE") == 0) {
+                message = value;
+            } else if (std::strcmp(field.key, "GLIB_DOMAIN") == 0) {
+                domain = value;
+            }
+        }
+        backend::library_failed(domain.empty() ? message : domain + ": " + message);
+    }
+    return g_log_writer_default(level, fields, field_count, nullptr);
+}
+
 } // namespace
 
-void load_again_when_web_process_ends(WebKitWebView* view, std::string address) {
-    auto* watch = new WebProcessWatch{{}, std::move(address)};
-    g_object_set_data_full(G_OBJECT(view), "web-process-watch", watch,
+void end_on_fatal_library_messages() {
+    g_log_set_writer_func(write_log, nullptr, nullptr);
+}
+
+void load_again_when_web_process_ends(WebKitWebView* view, std::string address,
+                                      std::chrono::milliseconds unanswered_limit) {
+    auto* watch = new WebProcessWatch{{}, std::move(address), unanswered_limit};
+    // The timer, which holds the view unowned, goes with the watch when the view is finalized.
+    g_object_set_data_full(G_OBJECT(view), watch_key, watch,
                            [](gpointer data) { delete static_cast<WebProcessWatch*>(data); });
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), watch);
+    g_signal_connect(view, "notify::is-web-process-responsive",
+                     G_CALLBACK(on_responsiveness_changed), watch);
 }
 
 void end_when_display_lost(GdkDisplay* display) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <gtk/gtk.h>
 #include <string>
 #include <webkit2/webkit2.h>
@@ -7,8 +8,14 @@
 namespace runtime::gtk {
 
 // Loads `address` again in `view` whenever its web process ends and the core says to
-// (backend::web_process_ended), for as long as the view lives.
-void load_again_when_web_process_ends(WebKitWebView* view, std::string address);
+// (backend::web_process_ended), for as long as the view lives; ends a web process that has not
+// answered for `unanswered_limit`, which then comes back the same way.
+void load_again_when_web_process_ends(WebKitWebView* view, std::string address,
+                                      std::chrono::milliseconds unanswered_limit);
+
+// Ends the program through backend::library_failed when GTK, GLib or WebKit raises a fatal log
+// message in it, instead of GLib's trap. Once, before the toolkit starts.
+void end_on_fatal_library_messages();
 
 // Ends the program through backend::display_lost as soon as the connection to `display` breaks,
 // before GDK ends it on its own.

@@ -29,7 +29,7 @@ EngineFolders GtkBackend::user_folders() {
 
 void GtkBackend::prepare_process(const backend::ProcessPreparation& preparation) {
     // Before GTK and WebKit read the environment.
-    forget_gone_accessibility_bus();
+    glib::settle_accessibility_bus_address();
     // The engine's options (engine_options.h) are what keeps its compilers off.
     if (!preparation.script_compilers) {
         set_engine_options();
@@ -44,8 +44,9 @@ Result<void> GtkBackend::start_toolkit(const AppConfig& config) {
                          "\" is not one that GLib accepts",
                      ErrorCode::InvalidConfiguration};
     }
+    end_on_fatal_library_messages();
     // Runs while the toolkit starts.
-    native_.sandbox = SandboxCheck::start();
+    native_.sandbox = glib::SandboxCheck::start();
 
     // Docks and task switchers match the window to its desktop entry by these names, which the
     // display connection takes over when it opens. gtk_init_check sets the process locale from
@@ -59,7 +60,7 @@ Result<void> GtkBackend::start_toolkit(const AppConfig& config) {
     end_when_display_lost(gdk_display_get_default());
     gdk_set_program_class(config.identifier.c_str());
     // Each start opens its own window: no single-instance guard.
-    native_.gtk_application = GObjectPtr<GtkApplication>(
+    native_.gtk_application = glib::GObjectPtr<GtkApplication>(
         gtk_application_new(config.identifier.c_str(), G_APPLICATION_NON_UNIQUE));
     if (!native_.gtk_application) {
         return Error{"cannot create the application \"" + config.identifier + "\"",
@@ -80,7 +81,7 @@ std::size_t GtkBackend::start_view(const backend::ViewDescription& view) {
     native_.views.push_back(web_view);
     backend::modes::probe_host_state(native_, index);
     backend::modes::watch_first_frame(native_, index);
-    load_again_when_web_process_ends(web_view, view.start_address);
+    load_again_when_web_process_ends(web_view, view.start_address, view.unanswered_limit);
     webkit_web_view_load_uri(web_view, view.start_address.c_str());
     return index;
 }

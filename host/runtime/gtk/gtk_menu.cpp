@@ -1,6 +1,6 @@
 #include "gtk_menu.hpp"
 
-#include "glib_ptr.hpp"
+#include "glib/glib_ptr.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -79,17 +79,17 @@ using AcceleratorsByAction = std::map<std::string, std::vector<std::string>>;
 
 // GMenu has no separators: entries between two separators form a section, and the menu
 // draws a line between sections. Sections left empty by dropped entries vanish.
-[[nodiscard]] GObjectPtr<GMenu> build_menu(const std::vector<MenuItem>& items,
-                                           AcceleratorsByAction& accelerators) {
-    GObjectPtr<GMenu> menu(g_menu_new());
-    std::vector<GObjectPtr<GMenu>> sections(1, GObjectPtr<GMenu>(g_menu_new()));
+[[nodiscard]] glib::GObjectPtr<GMenu> build_menu(const std::vector<MenuItem>& items,
+                                                 AcceleratorsByAction& accelerators) {
+    glib::GObjectPtr<GMenu> menu(g_menu_new());
+    std::vector<glib::GObjectPtr<GMenu>> sections(1, glib::GObjectPtr<GMenu>(g_menu_new()));
     for (const MenuItem& item : items) {
         switch (item.kind) {
         case MenuItem::Kind::Separator:
             sections.emplace_back(g_menu_new());
             break;
         case MenuItem::Kind::Submenu: {
-            const GObjectPtr<GMenu> submenu = build_menu(item.children, accelerators);
+            const glib::GObjectPtr<GMenu> submenu = build_menu(item.children, accelerators);
             g_menu_append_submenu(sections.back().get(), to_mnemonic_label(item.label).c_str(),
                                   G_MENU_MODEL(submenu.get()));
             break;
@@ -125,7 +125,7 @@ using AcceleratorsByAction = std::map<std::string, std::vector<std::string>>;
         }
     }
     if (filled.size() == 1) {
-        return GObjectPtr<GMenu>::share(filled.front());
+        return glib::GObjectPtr<GMenu>::share(filled.front());
     }
     for (GMenu* section : filled) {
         g_menu_append_section(menu.get(), nullptr, G_MENU_MODEL(section));
@@ -168,7 +168,7 @@ void on_about(GSimpleAction*, GVariant*, gpointer data) {
     // Attached to the application, the panel takes the application's shortcuts (Ctrl+Q quits
     // at any time); its own "win.close" makes Ctrl+W close it, the window that has the keys.
     gtk_window_set_application(GTK_WINDOW(dialog), target->app);
-    GObjectPtr<GSimpleActionGroup> panel_actions(g_simple_action_group_new());
+    glib::GObjectPtr<GSimpleActionGroup> panel_actions(g_simple_action_group_new());
     const GActionEntry close_entry[] = {{"close", on_close, nullptr, nullptr, nullptr, {}}};
     g_action_map_add_action_entries(G_ACTION_MAP(panel_actions.get()), close_entry,
                                     G_N_ELEMENTS(close_entry), dialog);
@@ -259,7 +259,7 @@ using WindowHandler = void (*)(GSimpleAction*, GVariant*, gpointer);
 // The web view the editing actions act on. A weak reference: the view is a child of the
 // window and may be gone before the window's actions are.
 struct EditingTarget {
-    GWeakPtr<WebKitWebView> view;
+    glib::GWeakPtr<WebKitWebView> view;
 };
 
 void delete_editing_target(gpointer data) {
@@ -280,7 +280,7 @@ constexpr EditingCommand editing_commands[] = {
 // The page's focused field takes the command, as it would take the key press itself.
 void on_editing_command(GSimpleAction* action, GVariant*, gpointer data) {
     auto* target = static_cast<EditingTarget*>(data);
-    const GObjectPtr<WebKitWebView> view = target->view.lock();
+    const glib::GObjectPtr<WebKitWebView> view = target->view.lock();
     if (!view) {
         return;
     }
@@ -297,9 +297,9 @@ void on_editing_command(GSimpleAction* action, GVariant*, gpointer data) {
 
 void install_menu_bar(GtkApplication* app, const MenuBar& bar, const AboutOptions& about) {
     AcceleratorsByAction accelerators;
-    const GObjectPtr<GMenu> menubar(g_menu_new());
+    const glib::GObjectPtr<GMenu> menubar(g_menu_new());
     for (const MenuItem& menu : bar.menus) {
-        const GObjectPtr<GMenu> submenu = build_menu(menu.children, accelerators);
+        const glib::GObjectPtr<GMenu> submenu = build_menu(menu.children, accelerators);
         g_menu_append_submenu(menubar.get(), to_mnemonic_label(menu.label).c_str(),
                               G_MENU_MODEL(submenu.get()));
     }
@@ -337,7 +337,7 @@ void install_window_actions(GtkApplicationWindow* window, WebKitWebView* view) {
                                     static_cast<gint>(window_entries.size()), window);
     g_signal_connect(window, "window-state-event", G_CALLBACK(on_window_state), nullptr);
 
-    auto* target = new EditingTarget{GWeakPtr<WebKitWebView>(view)};
+    auto* target = new EditingTarget{glib::GWeakPtr<WebKitWebView>(view)};
     g_object_set_data_full(G_OBJECT(window), "runtime-editing-target", target,
                            delete_editing_target);
     std::vector<GActionEntry> editing_entries;

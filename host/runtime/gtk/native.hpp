@@ -1,8 +1,8 @@
 #pragma once
 
-#include "glib_ptr.hpp"
+#include "glib/glib_ptr.hpp"
+#include "glib/sandbox.hpp"
 #include "runtime/backend/backend.hpp"
-#include "sandbox.hpp"
 
 #include <gtk/gtk.h>
 #include <optional>
@@ -15,9 +15,9 @@ namespace runtime::backend {
 // the event loop's callbacks point into it.
 struct Native {
     const Application& app;
-    std::optional<gtk::SandboxCheck> sandbox;
-    gtk::GObjectPtr<GtkApplication> gtk_application;
-    gtk::GObjectPtr<WebKitWebContext> web_context;
+    std::optional<glib::SandboxCheck> sandbox;
+    glib::GObjectPtr<GtkApplication> gtk_application;
+    glib::GObjectPtr<WebKitWebContext> web_context;
     // The views in the order they were started; each window takes over its view.
     std::vector<WebKitWebView*> views;
 };

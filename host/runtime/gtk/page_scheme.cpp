@@ -16,12 +16,12 @@ struct PageSchemeHandler {
     std::string origin;
 };
 
-GObjectPtr<GInputStream> stream_of(std::vector<std::uint8_t> body) {
+glib::GObjectPtr<GInputStream> stream_of(std::vector<std::uint8_t> body) {
     auto* owned = new std::vector<std::uint8_t>(std::move(body));
-    const GBytesPtr bytes(g_bytes_new_with_free_func(
+    const glib::GBytesPtr bytes(g_bytes_new_with_free_func(
         owned->data(), owned->size(),
         [](gpointer data) { delete static_cast<std::vector<std::uint8_t>*>(data); }, owned));
-    return GObjectPtr<GInputStream>(g_memory_input_stream_new_from_bytes(bytes.get()));
+    return glib::GObjectPtr<GInputStream>(g_memory_input_stream_new_from_bytes(bytes.get()));
 }
 
 void on_page_request(WebKitURISchemeRequest* request, gpointer data) {
@@ -35,7 +35,7 @@ void on_page_request(WebKitURISchemeRequest* request, gpointer data) {
 
     const auto length = static_cast<gint64>(page_response.body.size());
     auto stream = stream_of(std::move(page_response.body));
-    GObjectPtr<WebKitURISchemeResponse> response(
+    glib::GObjectPtr<WebKitURISchemeResponse> response(
         webkit_uri_scheme_response_new(stream.get(), length));
     webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(page_response.status),
                                           nullptr);

@@ -5,7 +5,14 @@
 
 #include "runtime/backend/view_policy.h"
 
+#include <gtk/gtk.h>
+/* The bench's bare GTK 4 view sets its view up through these calls too: they are the same in
+ * WebKitGTK 6.0. */
+#if GTK_MAJOR_VERSION >= 4
+#include <webkit/webkit.h>
+#else
 #include <webkit2/webkit2.h>
+#endif
 
 /* New settings for a view under `policy`; the caller owns them. */
 static inline WebKitSettings* view_settings_new(const ViewPolicy* policy) {

@@ -5,12 +5,13 @@
 
 namespace runtime::gtk {
 
-GObjectPtr<WebKitWebContext> create_web_context(const EngineSettings& settings, bool sandboxed) {
-    GObjectPtr<WebKitWebsiteDataManager> data_manager(webkit_website_data_manager_new(
+glib::GObjectPtr<WebKitWebContext> create_web_context(const EngineSettings& settings,
+                                                      bool sandboxed) {
+    glib::GObjectPtr<WebKitWebsiteDataManager> data_manager(webkit_website_data_manager_new(
         "base-data-directory", settings.folders.data.c_str(), "base-cache-directory",
         settings.folders.cache.c_str(), nullptr));
 
-    GObjectPtr<WebKitWebContext> web_context(
+    glib::GObjectPtr<WebKitWebContext> web_context(
         webkit_web_context_new_with_website_data_manager(data_manager.get()));
     // Before any web process starts: the page then runs without access to the user's files,
     // the network or other processes, should anything in it ever be subverted.

@@ -1,6 +1,6 @@
 #include "web_view.hpp"
 
-#include "main_thread.hpp"
+#include "glib/main_thread.hpp"
 #include "runtime/backend/page_scripts.hpp"
 #include "runtime/report.hpp"
 #include "view_settings.h"
@@ -19,7 +19,7 @@ struct ViewState {
     std::string window_label;
     ViewPermissionAnswer permissions;
     // Replies may come from worker threads after the view is gone.
-    std::shared_ptr<GWeakPtr<WebKitWebView>> view_ref;
+    std::shared_ptr<glib::GWeakPtr<WebKitWebView>> view_ref;
 };
 
 void add_script(WebKitUserContentManager* manager, const std::string& source) {
@@ -31,10 +31,10 @@ void add_script(WebKitUserContentManager* manager, const std::string& source) {
 
 // The route of one call's reply: runs the reply script in the view on the UI thread, if the view
 // is still there.
-ScriptRunner run_in_view(std::shared_ptr<GWeakPtr<WebKitWebView>> view_ref) {
+ScriptRunner run_in_view(std::shared_ptr<glib::GWeakPtr<WebKitWebView>> view_ref) {
     return [view_ref = std::move(view_ref)](std::string script) {
-        post_to_main_thread([view_ref, script = std::move(script)] {
-            if (const GObjectPtr<WebKitWebView> view = view_ref->lock()) {
+        glib::post_to_main_thread([view_ref, script = std::move(script)] {
+            if (const glib::GObjectPtr<WebKitWebView> view = view_ref->lock()) {
                 webkit_web_view_evaluate_javascript(view.get(), script.c_str(), -1, nullptr,
                                                     nullptr, nullptr, nullptr, nullptr);
             }
@@ -44,7 +44,7 @@ ScriptRunner run_in_view(std::shared_ptr<GWeakPtr<WebKitWebView>> view_ref) {
 
 // What the core needs to know of the page in the view; nothing once the view is gone.
 std::optional<PageContext> page_in_view(const ViewState& state, ScriptRunner run_script) {
-    const GObjectPtr<WebKitWebView> view = state.view_ref->lock();
+    const glib::GObjectPtr<WebKitWebView> view = state.view_ref->lock();
     if (!view) {
         return std::nullopt;
     }
@@ -60,7 +60,7 @@ void on_call_message(WebKitUserContentManager*, WebKitJavascriptResult* result, 
         report("dropped a page message that is not text");
         return;
     }
-    const GCharPtr text(jsc_value_to_string(value));
+    const glib::GCharPtr text(jsc_value_to_string(value));
     if (auto page = page_in_view(state, run_in_view(state.view_ref))) {
         receive_page_message(state.app, text.get(), std::move(*page));
     }
@@ -127,14 +127,14 @@ GtkWidget* refuse_new_web_view(WebKitWebView*, WebKitNavigationAction*, gpointer
 
 WebKitWebView* create_web_view(backend::Native& native,
                                const backend::ViewDescription& description) {
-    GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
+    glib::GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
     for (const auto& script : description.page_scripts) {
         add_script(content.get(), script);
     }
     const std::string channel(message_channel_name);
     webkit_user_content_manager_register_script_message_handler(content.get(), channel.c_str());
 
-    const GObjectPtr<WebKitSettings> settings(view_settings_new(&description.policy));
+    const glib::GObjectPtr<WebKitSettings> settings(view_settings_new(&description.policy));
     const gboolean automated = backend::modes::views_controlled_by_automation() ? TRUE : FALSE;
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
                                               native.web_context.get(), "user-content-manager",
@@ -151,7 +151,7 @@ WebKitWebView* create_web_view(backend::Native& native,
 
     auto* state =
         new ViewState{native.app, description.window->label, description.policy.permissions,
-                      std::make_shared<GWeakPtr<WebKitWebView>>(view)};
+                      std::make_shared<glib::GWeakPtr<WebKitWebView>>(view)};
     g_object_set_data_full(G_OBJECT(view), "page-view-state", state,
                            [](gpointer data) { delete static_cast<ViewState*>(data); });
 

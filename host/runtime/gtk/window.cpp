@@ -1,6 +1,6 @@
 #include "window.hpp"
 
-#include "glib_ptr.hpp"
+#include "glib/glib_ptr.hpp"
 
 #include <vector>
 
@@ -9,12 +9,12 @@ namespace runtime::gtk {
 namespace {
 
 // The pixels live in the executable's read-only data; the image only points at them.
-GObjectPtr<GdkPixbuf> icon_pixbuf(const IconImage& icon) {
+glib::GObjectPtr<GdkPixbuf> icon_pixbuf(const IconImage& icon) {
     if (icon.rgba.size() != static_cast<std::size_t>(icon.width) * icon.height * 4 ||
         icon.width == 0) {
-        return GObjectPtr<GdkPixbuf>(nullptr);
+        return glib::GObjectPtr<GdkPixbuf>(nullptr);
     }
-    return GObjectPtr<GdkPixbuf>(gdk_pixbuf_new_from_data(
+    return glib::GObjectPtr<GdkPixbuf>(gdk_pixbuf_new_from_data(
         icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
         static_cast<int>(icon.height), static_cast<int>(icon.width * 4), nullptr, nullptr));
 }
@@ -22,15 +22,15 @@ GObjectPtr<GdkPixbuf> icon_pixbuf(const IconImage& icon) {
 // The window manager picks the size that fits from the list; the default icon comes first, as
 // the one the window's own dialogs show.
 void set_icons(GtkWindow* window, const IconImage& icon, std::span<const IconImage> larger) {
-    std::vector<GObjectPtr<GdkPixbuf>> pixbufs;
+    std::vector<glib::GObjectPtr<GdkPixbuf>> pixbufs;
     pixbufs.push_back(icon_pixbuf(icon));
     for (const IconImage& image : larger) {
         pixbufs.push_back(icon_pixbuf(image));
     }
-    GListPtr list;
+    glib::GListPtr list;
     for (const auto& pixbuf : pixbufs) {
         if (pixbuf) {
-            list = GListPtr(g_list_append(list.release(), pixbuf.get()));
+            list = glib::GListPtr(g_list_append(list.release(), pixbuf.get()));
         }
     }
     if (list) {

@@ -49,7 +49,7 @@ runtime::ProgramSettings build_program_settings() {
     }
     return runtime::ProgramSettings{
         .log_prefix = std::string(product_name) + ": ",
-        .failed_start_status = fatal_exit_status,
+        .fatal_error_status = fatal_exit_status,
         // The page's dark background, its first colour.
         .first_page_colour = "#121212",
         .link_opening = std::move(links),

@@ -74,14 +74,15 @@ runtime::AppContext build_context_on_thread(const ContextBuilder& builder,
     int status = pthread_create(&thread, &attributes, build_on_thread, &job);
     pthread_attr_destroy(&attributes);
     if (status != 0) {
-        runtime::fail_start("main", std::string("unable to create thread with 8MiB stack: ") +
-                                        std::strerror(status));
+        runtime::end_with_fatal_error("main",
+                                      std::string("unable to create thread with 8MiB stack: ") +
+                                          std::strerror(status));
     }
     pthread_join(thread, nullptr);
 
     if (!job.context) {
         runtime::report("creating the generated application context failed with a fatal error");
-        runtime::end_failed_start();
+        runtime::end_with_fatal_status();
     }
     return std::move(*job.context);
 }

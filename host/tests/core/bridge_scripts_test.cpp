@@ -44,12 +44,12 @@ TEST(PageScripts, ComeInTheOrderTheyMustRun) {
     const auto scripts =
         page_scripts(options_for("k3y", {"window.first = 1;", "window.second = 2;"}));
     const std::string_view expected_marks[] = {
-        "window.webkit.messageHandlers.ipc", // the message channel, first of all
-        "'isHostApp'",                       // marker and bridge
-        "__invokeKey",                       // call transport
-        "currentWindow",                     // metadata
-        "'invoke'",                          // core script
-        "window.first = 1;",                 // the registered services, in order
+        "window.webkit.messageHandlers[", // the message channel, first of all
+        "'isHostApp'",                    // marker and bridge
+        "__invokeKey",                    // call transport
+        "currentWindow",                  // metadata
+        "'invoke'",                       // core script
+        "window.first = 1;",              // the registered services, in order
         "window.second = 2;",
         "'path'", // then the shell's own: path, event, window, web view
         "unregisterListener",
@@ -67,14 +67,19 @@ TEST(PageScripts, ComeInTheOrderTheyMustRun) {
     }
 }
 
-// The first script takes the handler the backend registers under the channel's name, and is the
-// same text for every run and window: it carries nothing of either.
+// The first script takes the handler the backend registers under the channel's name and
+// defines the page-global of that name, which the call transport takes; the channel's name is
+// spelled in one place. The first script is the same text for every run and window: it carries
+// nothing of either.
 TEST(PageScripts, BeginWithTheChannelOverTheBackendsHandler) {
     const auto first = page_scripts(options_for("k3y", {"window.first = 1;"}));
     const auto second = page_scripts({"other-key", "settings", "panel", {}});
-    const std::string handler =
-        "window.webkit.messageHandlers." + std::string(message_channel_name) + ";";
-    EXPECT_TRUE(contains(first.front(), handler)) << first.front();
+    const std::string name = script_json(std::string(message_channel_name));
+    EXPECT_TRUE(contains(first.front(), "window.webkit.messageHandlers[" + name + "];"))
+        << first.front();
+    EXPECT_TRUE(contains(first.front(), "Object.defineProperty(window, " + name + ", {"))
+        << first.front();
+    EXPECT_TRUE(contains(first[2], "const channel = window[" + name + "];")) << first[2];
     EXPECT_EQ(first.front(), second.front());
 }
 

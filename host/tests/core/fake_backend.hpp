@@ -2,7 +2,9 @@
 
 #include "runtime/backend/backend.hpp"
 
+#include <chrono>
 #include <clocale>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,7 +57,19 @@ class RecordingBackend final : public backend::Backend {
     std::size_t start_view(const backend::ViewDescription& view) override {
         calls.push_back("start_view " + view.start_address);
         views.push_back(view);
+        web_process_ends_.emplace_back();
         return views.size() - 1;
+    }
+    // The engine says view `view_index`'s web process has not answered for `silent`. As
+    // start_view's duty says: past the view's limit the process is ended, its end is reported
+    // with the view's one WebProcessEnds, and the page is loaded again.
+    void web_process_silent(std::size_t view_index, std::chrono::milliseconds silent) {
+        if (silent < views.at(view_index).unanswered_limit) {
+            return;
+        }
+        backend::web_process_ended(web_process_ends_.at(view_index),
+                                   backend::WebProcessEnd::Unresponsive);
+        calls.push_back("load_again " + views.at(view_index).start_address);
     }
     int run_loop(std::function<void()> ready) override {
         calls.push_back("run_loop");
@@ -78,6 +92,8 @@ class RecordingBackend final : public backend::Backend {
   private:
     EngineFolders user_folders_;
     std::vector<std::string> open_windows_;
+    // One per view, for the view's whole life; a deque, so that none moves.
+    std::deque<backend::WebProcessEnds> web_process_ends_;
 };
 
 } // namespace runtime::fake_backend

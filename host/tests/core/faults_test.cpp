@@ -1,10 +1,14 @@
 // What the program does when its web process ends or its display goes away while it runs.
 #include "notes_app.hpp"
 #include "runtime/backend/faults.hpp"
+#include "runtime/backend/thread_pool.hpp"
 #include "runtime/report.hpp"
 
+#include <chrono>
 #include <gtest/gtest.h>
+#include <latch>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace runtime::backend {
@@ -35,10 +39,13 @@ TEST(WebProcessEnds, LoadsThePageAgainUntilTheThirdEndWithinAMinute) {
         {"each reason the engine gives is named",
          {{seconds(0), WebProcessEnd::Crashed},
           {seconds(61), WebProcessEnd::OverMemoryLimit},
-          {seconds(122), WebProcessEnd::Ended}},
+          {seconds(122), WebProcessEnd::EndedOnRequest},
+          {seconds(183), WebProcessEnd::Unresponsive}},
          {{Step::LoadAgain, crashed + again},
           {Step::LoadAgain, "the page's web process went over its memory limit" + again},
-          {Step::LoadAgain, "the page's web process was ended on request" + again}}},
+          {Step::LoadAgain, "the page's web process was ended on request" + again},
+          {Step::LoadAgain,
+           "the page's web process did not answer for 10 seconds and was ended" + again}}},
         {"a loop of ends at once stops at the third",
          {{seconds(0)}, {seconds(1)}, {seconds(2)}},
          {{Step::LoadAgain, crashed + again},
@@ -123,6 +130,58 @@ TEST(Faults, EndTheProgramWithOneLineAndTheFatalStatus) {
         "^notes: " + crashed + again + "\nnotes: " + crashed + again +
             "\nnotes: still running\nnotes: fatal error on thread 'main': " + crashed + given_up +
             "\n$");
+}
+
+// A library's fatal error becomes the program's: its words in one line, escaped, and the fatal
+// status, from whichever thread raised it, a worker's too.
+TEST(Faults, ALibrarysFatalErrorEndsTheProgramWithOneLineAndTheFatalStatus) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string line = "^notes: fatal error on thread 'main': a library the program runs on "
+                             "failed: readPIDFromPeer: short read\\\\n\\\\x1b\\[2J\n$";
+    EXPECT_EXIT(
+        {
+            use_for_reports(notes_program());
+            library_failed("readPIDFromPeer: short read\n\x1b[2J");
+        },
+        ::testing::ExitedWithCode(3), line);
+    EXPECT_EXIT(
+        {
+            use_for_reports(notes_program());
+            ThreadPool pool(1);
+            pool.spawn([] { library_failed("readPIDFromPeer: short read\n\x1b[2J"); });
+            std::this_thread::sleep_for(std::chrono::seconds(30));
+        },
+        ::testing::ExitedWithCode(3), line);
+}
+
+// Xlib calls its I/O error handler on whichever thread meets the dead connection, and more than
+// one may meet it before the process has ended: the UI thread, a thread of the engine, a worker.
+// One line is written, the status is the fatal one, and none of them waits for another for ever.
+TEST(Faults, ADisplayLostOnSeveralThreadsAtOnceEndsTheProgramWithOneLine) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (int round = 0; round < 10; ++round) {
+        EXPECT_EXIT(
+            {
+                use_for_reports(notes_program());
+                ThreadPool pool(2);
+                std::latch go(4);
+                for (int worker = 0; worker < 2; ++worker) {
+                    pool.spawn([&go] {
+                        go.arrive_and_wait();
+                        display_lost(":7");
+                    });
+                }
+                std::thread other([&go] {
+                    go.arrive_and_wait();
+                    display_lost(":7");
+                });
+                go.arrive_and_wait();
+                display_lost(":7");
+            },
+            ::testing::ExitedWithCode(3),
+            "^notes: fatal error on thread 'main': lost the connection to the display :7\n$")
+            << "round " << round;
+    }
 }
 
 } // namespace

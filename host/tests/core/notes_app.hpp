@@ -89,7 +89,7 @@ inline AppContext notes_context() {
 
 inline ProgramSettings notes_program() {
     return {.log_prefix = "notes: ",
-            .failed_start_status = 3,
+            .fatal_error_status = 3,
             .first_page_colour = std::nullopt,
             .link_opening = LinkOpening{"notes", "echo", "text", {"https://"}}};
 }

@@ -186,6 +186,38 @@ TEST_F(RunApplication, AQuitEndsTheProcessOnlyOnceALaunchOnAWorkerIsDone) {
         ::testing::ExitedWithCode(0), "^notes: launched with [0-9]+ variables\n$");
 }
 
+// The core decides how long a web process may go without answering and hands it to the backend
+// with the view; the backend ends the process after it, and the page comes back as after any
+// other end, counted with them.
+TEST_F(RunApplication, AWebProcessThatStopsAnsweringIsEndedAfterTheCoresLimit) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string ended = "notes: the page's web process did not answer for 10 seconds and "
+                              "was ended";
+    EXPECT_EXIT(
+        {
+            use_for_reports(notes_program());
+            auto app = notes();
+            auto recording = backend();
+            if (!run_application(recording, *app)) {
+                report("the run failed");
+            }
+            // One that answers again just within the limit is left alone.
+            recording.web_process_silent(0, 9'999ms);
+            report(recording.calls.back());
+            recording.web_process_silent(0, 10s);
+            report(recording.calls.back());
+            recording.web_process_silent(0, 25s);
+            recording.web_process_silent(0, 10s);
+            report("never written");
+        },
+        ::testing::ExitedWithCode(3),
+        "^notes: close_window main\n" + ended +
+            "; loading the page again\nnotes: load_again apphost://localhost\n" + ended +
+            "; loading the page again\nnotes: fatal error on thread 'main': " +
+            ended.substr(std::string("notes: ").size()) +
+            ", and has ended 3 times within 60 seconds; not loading the page again\n$");
+}
+
 TEST_F(RunApplication, StopsBeforeTheToolkitWhenTheFoldersCannotBeMade) {
     auto app = notes();
     fake_backend::RecordingBackend recording({(root_ / "file").string(), root_.string()});
@@ -229,12 +261,12 @@ TEST(Report, EveryLineCarriesThePrefixOnceSet) {
             use_for_reports(notes_program());
             // A thread that leaves ending the start to another reports in the same form.
             report_fatal_error("context", "no value");
-            fail_start("worker", "gave up");
+            end_with_fatal_error("worker", "gave up");
         },
         ::testing::ExitedWithCode(3),
         "^before\nnotes: fatal error on thread 'context': no value\nnotes: fatal error on "
         "thread 'worker': gave up\n$");
-    EXPECT_EXIT(end_failed_start(), ::testing::ExitedWithCode(EXIT_FAILURE), "^$");
+    EXPECT_EXIT(end_with_fatal_status(), ::testing::ExitedWithCode(EXIT_FAILURE), "^$");
 }
 
 } // namespace

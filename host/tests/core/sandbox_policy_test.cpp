@@ -1,5 +1,5 @@
 #include "dbus_address.hpp"
-#include "sandbox_policy.hpp"
+#include "runtime/backend/sandbox_policy.hpp"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -24,14 +24,18 @@ bool is_socket(const std::string& path) {
     return live_sockets.contains(path);
 }
 
-// The path WebKit takes from an address: the text after "unix:path=" as it stands, up to a ",".
+// The path whose folder WebKitGTK 2.50 binds for an address, written out apart from the code's
+// own: only in an address that begins with "unix:", the text after the first "path=" anywhere
+// in it, as it stands, up to a ",".
 std::optional<std::string> webkit_reads(std::string_view address) {
-    constexpr std::string_view key = "unix:path=";
-    const auto at = address.find(key);
+    if (address.substr(0, 5) != "unix:") {
+        return std::nullopt;
+    }
+    const auto at = address.find("path=");
     if (at == std::string_view::npos) {
         return std::nullopt;
     }
-    const std::string_view rest = address.substr(at + key.size());
+    const std::string_view rest = address.substr(at + 5);
     return std::string(rest.substr(0, rest.find(',')));
 }
 
@@ -83,7 +87,7 @@ TEST(AccessibilityBus, KeepsReplacesOrDropsTheAddressAsLibdbusAndWebKitReadIt) {
          "the accessibility bus /gone, /gone-2" + gone},
         {"unix:path=/gone;unix:tmpdir=/tmp", Action::Drop, "",
          "the accessibility bus /gone" + gone},
-        {"unix:path=/gone%0a-2", Action::Drop, "", "the accessibility bus /gone\\n-2" + gone},
+        {"unix:path=/gone%0a-2", Action::Drop, "", "the accessibility bus /gone\n-2" + gone},
         // Nothing a client could connect through.
         {"unix:tmpdir=/tmp", Action::Drop, "",
          "the accessibility bus address \"unix:tmpdir=/tmp" + no_bus},
@@ -91,14 +95,21 @@ TEST(AccessibilityBus, KeepsReplacesOrDropsTheAddressAsLibdbusAndWebKitReadIt) {
         {"unix:", Action::Drop, "", "the accessibility bus address \"unix:" + no_bus},
         {":path=/run/live", Action::Drop, "",
          "the accessibility bus address \":path=/run/live" + no_bus},
-        // Nor one in which WebKit would find a path that is none: a key of another transport
-        // named "path", or one whose name ends so.
-        {"tcp:host=h,path=/run/live", Action::Drop, "",
-         "the accessibility bus address \"tcp:host=h,path=/run/live" + no_bus},
+        // WebKit looks for a path only in an address that begins with "unix:", and there takes
+        // the first "path=" of any entry, also after a key whose name ends so: such entries go
+        // while the address begins so, and stay where it does not.
+        {"tcp:host=h,path=/gone", Action::Keep, "", ""},
+        {"tcp:host=h,path=/gone;unix:abstract=/tmp/x", Action::Keep, "", ""},
+        {"unix:abstract=/tmp/x;tcp:host=h,path=/gone", Action::Replace, "unix:abstract=/tmp/x", ""},
         {"unix:abstract=/tmp/x,xpath=/gone;unix:abstract=/tmp/y", Action::Replace,
          "unix:abstract=/tmp/y", ""},
+        {"unix:abstract=/tmp/x,xpath=/gone;tcp:host=h,path=/gone-2", Action::Replace,
+         "tcp:host=h,path=/gone-2", ""},
+        {"unix:path=/gone;tcp:host=h,path=/gone-2", Action::Replace, "tcp:host=h,path=/gone-2", ""},
+        {"unix:abstract=/tmp/x,xpath=/gone", Action::Drop, "",
+         "the accessibility bus address \"unix:abstract=/tmp/x,xpath=/gone" + no_bus},
         // What libdbus cannot read: an empty list, a NUL, a byte that should have been escaped,
-        // a broken escape. The address is printed escaped, on one line.
+        // a broken escape. The address is quoted as it is; report() escapes it into one line.
         {"", Action::Drop, "", "the accessibility bus address \"" + unreadable},
         {";", Action::Drop, "", "the accessibility bus address \";" + unreadable},
         {"unix:path=/run/live%00/x", Action::Drop, "",
@@ -108,12 +119,12 @@ TEST(AccessibilityBus, KeepsReplacesOrDropsTheAddressAsLibdbusAndWebKitReadIt) {
         {"unix:path=/run/bus%zz", Action::Drop, "",
          "the accessibility bus address \"unix:path=/run/bus%zz" + unreadable},
         {"unix:path=/gone\nfaked: line \"x\"", Action::Drop, "",
-         "the accessibility bus address \"unix:path=/gone\\nfaked: line \\\"x\\\"" + unreadable},
+         "the accessibility bus address \"unix:path=/gone\nfaked: line \"x\"" + unreadable},
         // A live socket whose path no text gives both readers alike.
         {"unix:path=/tmp/we%20ird", Action::Drop, "",
          "the accessibility bus /tmp/we ird" + unnamable},
         {"unix:path=/tmp/line%0abreak", Action::Drop, "",
-         "the accessibility bus /tmp/line\\nbreak" + unnamable},
+         "the accessibility bus /tmp/line\nbreak" + unnamable},
     };
     for (const auto& [address, action, replacement, report] : cases) {
         const std::string name(address.value_or("(unset)"));
@@ -121,7 +132,6 @@ TEST(AccessibilityBus, KeepsReplacesOrDropsTheAddressAsLibdbusAndWebKitReadIt) {
         EXPECT_EQ(decision.action, action) << name;
         EXPECT_EQ(decision.address, replacement) << name;
         EXPECT_EQ(decision.report, report) << name;
-        EXPECT_EQ(decision.report.find('\n'), std::string::npos) << name;
         // Whatever the page is left with, libdbus reads it and WebKit finds a live socket in it
         // or none at all.
         if (address && decision.action != Action::Drop) {
@@ -147,7 +157,7 @@ TEST(Sandbox, KeepsThePageInItsSandboxOnlyWhereBwrapSucceeded) {
         {SandboxProbe::Outcome::Ended, true, "", true, ""},
         // What it says on the way does not matter when it succeeds.
         {SandboxProbe::Outcome::Ended, true, "bwrap: a warning\n", true, ""},
-        // Its own words, the first line of them, trimmed and escaped.
+        // Its own words, the first line of them, trimmed (report() escapes what is left).
         {SandboxProbe::Outcome::Ended, false,
          "bwrap: No permissions to create new namespace.\nsecond line\n", false,
          without + "/usr/bin/bwrap cannot set up the sandbox here: bwrap: No permissions to "
@@ -155,7 +165,7 @@ TEST(Sandbox, KeepsThePageInItsSandboxOnlyWhereBwrapSucceeded) {
         {SandboxProbe::Outcome::Ended, false, "bwrap: denied \r\n", false,
          without + "/usr/bin/bwrap cannot set up the sandbox here: bwrap: denied"},
         {SandboxProbe::Outcome::Ended, false, "bwrap: \x1b[2Jcleared", false,
-         without + "/usr/bin/bwrap cannot set up the sandbox here: bwrap: \\u001b[2Jcleared"},
+         without + "/usr/bin/bwrap cannot set up the sandbox here: bwrap: \x1b[2Jcleared"},
         {SandboxProbe::Outcome::Ended, false, "", false,
          without + "/usr/bin/bwrap cannot set up the sandbox here"},
         {SandboxProbe::Outcome::Ended, false, "\nsecond line only", false,
@@ -163,7 +173,12 @@ TEST(Sandbox, KeepsThePageInItsSandboxOnlyWhereBwrapSucceeded) {
         {SandboxProbe::Outcome::TimedOut, false, "", false,
          without + "/usr/bin/bwrap did not answer within 5 seconds"},
         {SandboxProbe::Outcome::CannotWait, false, "Broken pipe\nagain", false,
-         without + "cannot run /usr/bin/bwrap: Broken pipe\\nagain"},
+         without + "cannot run /usr/bin/bwrap: Broken pipe\nagain"},
+        // Where the system gave no words, none are made up.
+        {SandboxProbe::Outcome::CannotWait, false, "", false,
+         without + "cannot run /usr/bin/bwrap"},
+        {SandboxProbe::Outcome::CannotStart, false, "", false,
+         without + "cannot start /usr/bin/bwrap"},
         {SandboxProbe::Outcome::CannotStart, false,
          "Failed to execute child process \xE2\x80\x9C/usr/bin/bwrap\xE2\x80\x9D (Permission "
          "denied)",

@@ -103,6 +103,27 @@ describe('CalculatorScreen fields', () => {
     expect(fieldInputs()[1]!.value).toBe('1.2.3');
   });
 
+  // What the field held, the text after a keystroke or paste with the caret at `caret`, and
+  // where the caret stands once the field has dropped what it does not take.
+  it.each([
+    { holds: '12', becomes: '1a2', caret: 2, shows: '12', caretAfter: 1 },
+    { holds: '35', becomes: 'x135', caret: 2, shows: '135', caretAfter: 1 },
+    { holds: '17', becomes: '1 000 7', caret: 6, shows: '10007', caretAfter: 4 },
+    { holds: '12', becomes: '1,2', caret: 2, shows: '1.2', caretAfter: 2 },
+  ])(
+    'keeps the caret after what was typed when $becomes shows as $shows',
+    ({ holds, becomes, caret, shows, caretAfter }) => {
+      render(<CalculatorScreen />);
+      type(0, holds);
+      const input = fieldInputs()[0]!;
+      input.value = becomes;
+      input.setSelectionRange(caret, caret);
+      fireEvent.input(input);
+      expect(input.value).toBe(shows);
+      expect([input.selectionStart, input.selectionEnd]).toEqual([caretAfter, caretAfter]);
+    },
+  );
+
   it('makes the computed field a read-only result outside the tab order', () => {
     render(<CalculatorScreen />);
     solveForD();
@@ -191,6 +212,16 @@ describe('CalculatorScreen result announcement', () => {
     expect(liveRegion().textContent).toBe('IST (D) 70');
   });
 
+  it('says nothing of a picked result field that stays empty', () => {
+    render(<CalculatorScreen />);
+    fireEvent.click(markerOf(fieldInputs()[3]!));
+    expect(fieldInputs()[3]!.readOnly).toBe(true);
+    expect(texts()).toEqual(['', '', '', '']);
+    expect(liveRegion().textContent).toBe('');
+    solveForD();
+    expect(liveRegion().textContent).toBe('IS (D) 6');
+  });
+
   it('falls silent when the fields are cleared or the result is empty', () => {
     render(<CalculatorScreen />);
     solveForD();
@@ -223,6 +254,25 @@ describe('CalculatorScreen theme and language', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Switch to Dark Mode' }));
     expect(themeWrapper(container).className).toBe('dark');
     expect(localStorage.getItem('ovami-theme')).toBe('dark');
+  });
+
+  it('starts and switches with no storage at all, as where the page may not use it', () => {
+    vi.spyOn(window, 'localStorage', 'get').mockImplementation(() => {
+      throw new DOMException('denied', 'SecurityError');
+    });
+    vi.spyOn(navigator, 'language', 'get').mockReturnValue('it-IT');
+    const { container } = render(<CalculatorScreen />);
+
+    expect(screen.getByText('SE (A)')).toBeTruthy();
+    expect(themeWrapper(container).className).toBe('dark');
+    solveForD();
+    fireEvent.click(screen.getByRole('button', { name: 'Switch to Light Mode' }));
+    fireEvent.change(screen.getByRole('combobox', { name: 'Language' }), {
+      target: { value: 'fr' },
+    });
+    expect(themeWrapper(container).hasAttribute('class')).toBe(false);
+    expect(screen.getByText('SI (A)')).toBeTruthy();
+    expect(texts()).toEqual(['2', '4', '3', '6']);
   });
 
   it('keeps switching theme and language when storage refuses every write', () => {
@@ -267,6 +317,48 @@ describe('CalculatorScreen theme and language', () => {
     expect(texts()).toEqual(['2', '4', '3', '6']);
     expect(fieldInputs()[3]!.readOnly).toBe(true);
     expect(document.documentElement.lang).not.toBe('rm');
+  });
+});
+
+describe('CalculatorScreen texts', () => {
+  // The screen's texts in each language, as written for translators and users alike.
+  it.each([
+    ['en', ['IF (A)', 'IS (B)', 'THEN (C)', 'IS (D)'], 'Rule of Three Calculator', 'Clear all'],
+    ['de', ['WENN (A)', 'IST (B)', 'DANN (C)', 'IST (D)'], 'Dreisatzrechner', 'Alles l\u00f6schen'],
+    [
+      'fr',
+      ['SI (A)', 'EST (B)', 'ALORS (C)', 'EST (D)'],
+      'Calculatrice de r\u00e8gle de trois',
+      'Tout effacer',
+    ],
+    [
+      'it',
+      ['SE (A)', '\u00c8 (B)', 'ALLORA (C)', '\u00c8 (D)'],
+      'Calcolatrice della regola del tre',
+      'Cancella tutto',
+    ],
+    [
+      'rm',
+      ['SCHE (A)', '\u00c8 (B)', 'LURA (C)', '\u00c8 (D)'],
+      'Calculader da la regla da trais',
+      'Stizzar tut',
+    ],
+    [
+      'ro',
+      ['DAC\u0102 (A)', 'ESTE (B)', 'ATUNCI (C)', 'ESTE (D)'],
+      'Calculator regula de trei',
+      '\u0218terge tot',
+    ],
+  ])('shows the labels, subtitle and clear tooltip of %s', (language, labels, subtitle, clear) => {
+    localStorage.setItem('ovami-lang', language);
+    const { container } = render(<CalculatorScreen />);
+    expect([...container.querySelectorAll('label')].map((label) => label.textContent)).toEqual(
+      labels,
+    );
+    expect(container.querySelector('h1 + p')!.textContent).toBe(subtitle);
+    const clearButton = container.querySelector('button[tabindex="5"]') as HTMLButtonElement;
+    expect(clearButton.title).toBe(clear);
+    expect(screen.getByRole('button', { name: clear })).toBe(clearButton);
   });
 });
 

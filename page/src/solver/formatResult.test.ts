@@ -37,7 +37,20 @@ describe('formatResult', () => {
     // Rounds to -0.0000, which reads back as zero and loses its sign.
     [-0.00001, '0'],
     [-0.0001 / 3, '0'],
+    // Subnormal values, the smallest of all among them, round to zero whatever their sign.
     [Number.MIN_VALUE, '0'],
+    [-Number.MIN_VALUE, '0'],
+    [2 ** -1022 - Number.MIN_VALUE, '0'],
+    [-(2 ** -1030), '0'],
+    // From 2^53 on every double is whole: no rounding, written out in full below 10^21.
+    [2 ** 53, '9007199254740992'],
+    [2 ** 53 + 2, '9007199254740994'],
+    [-(2 ** 60), '-1152921504606847000'],
+    [2 ** 70, '1.1805916207174113e+21'],
+    [Number.MAX_VALUE, '1.7976931348623157e+308'],
+    // The largest values below 2^53 with a fraction still round to four decimals.
+    [2 ** 51 + 0.5, '2251799813685248.5'],
+    [-(2 ** 50 + 0.25), '-1125899906842624.2'],
     [Infinity, 'Infinity'],
     [-Infinity, '-Infinity'],
     [NaN, 'NaN'],

@@ -2,41 +2,39 @@ import { readNumber } from './readNumber';
 
 const DECIMALS = 4;
 const SCALE = 10n ** BigInt(DECIMALS);
+// A finite double is whole once multiplied by 2^1074 at the most (the smallest subnormal).
+const MAX_HALVINGS = 1074;
 
 /**
- * Splits a finite, non-zero magnitude into an integer significand and a power of two,
- * so that magnitude = significand * 2^exponent holds exactly.
+ * The exact value of a finite magnitude as a whole numerator over 2^halvings. Doubling a double
+ * is exact, and it is whole after as many doublings as it has binary places, subnormal or not.
  */
-function exactParts(magnitude: number): { significand: bigint; exponent: number } {
-  const view = new DataView(new ArrayBuffer(8));
-  view.setFloat64(0, magnitude);
-  const bits = view.getBigUint64(0);
-  const biasedExponent = Number((bits >> 52n) & 0x7ffn);
-  const fraction = bits & ((1n << 52n) - 1n);
-  return biasedExponent === 0
-    ? { significand: fraction, exponent: -1074 }
-    : { significand: fraction | (1n << 52n), exponent: biasedExponent - 1075 };
+function exactFraction(magnitude: number): { numerator: bigint; halvings: number } {
+  let scaled = magnitude;
+  let halvings = 0;
+  while (!Number.isInteger(scaled) && halvings < MAX_HALVINGS) {
+    scaled *= 2;
+    halvings += 1;
+  }
+  return { numerator: BigInt(scaled), halvings };
 }
 
 /**
- * The number of ten-thousandths nearest to the exact value of a finite magnitude, an
- * exact tie going up. Works on the double's exact binary value, because decimal
- * shortcuts such as toFixed round some ties the wrong way.
+ * The number of ten-thousandths nearest to the exact value of a finite magnitude, an exact tie
+ * going up. Works on the double's exact binary value, because decimal shortcuts such as toFixed
+ * round some ties the wrong way.
  */
 function roundToTenThousandths(magnitude: number): bigint {
-  if (magnitude === 0) return 0n;
-  const { significand, exponent } = exactParts(magnitude);
-  if (exponent >= 0) return (significand << BigInt(exponent)) * SCALE;
-  const numerator = significand * SCALE;
-  const denominator = 1n << BigInt(-exponent);
-  const quotient = numerator / denominator;
-  const remainder = numerator % denominator;
-  return 2n * remainder >= denominator ? quotient + 1n : quotient;
+  const { numerator, halvings } = exactFraction(magnitude);
+  const scaled = numerator * SCALE;
+  const denominator = 1n << BigInt(halvings);
+  const quotient = scaled / denominator;
+  return 2n * (scaled % denominator) >= denominator ? quotient + 1n : quotient;
 }
 
-/** Writes a value with exactly four decimals, keeping the sign even when it rounds to zero. */
+/** Writes a finite value with four decimals, keeping a minus sign even when it rounds to zero. */
 function toFourDecimals(value: number): string {
-  const sign = value < 0 || Object.is(value, -0) ? '-' : '';
+  const sign = value < 0 ? '-' : '';
   const units = roundToTenThousandths(Math.abs(value));
   const whole = units / SCALE;
   const fraction = (units % SCALE).toString().padStart(DECIMALS, '0');
@@ -52,12 +50,14 @@ export function shortestForm(value: number): string {
 }
 
 /**
- * Turns a computed result into the text shown in the result field: whole numbers in
- * their shortest form, anything else rounded to four decimals (ties away from zero)
- * with trailing zeros dropped.
+ * Turns a computed result into the text shown in the result field: whole numbers in their
+ * shortest form, anything else rounded to four decimals (ties away from zero) with trailing
+ * zeros dropped. Whole numbers go the same way, since their four-decimal text is exact, so that
+ * no value at the edges of the format (subnormal, from 2^53 on, negative zero) takes a way of its
+ * own.
  */
 export function formatResult(value: number): string {
-  if (!Number.isFinite(value) || Number.isInteger(value)) return shortestForm(value);
+  if (!Number.isFinite(value)) return shortestForm(value);
   // Reading the four-decimal text back drops trailing zeros and turns -0.0000 into 0.
   return shortestForm(readNumber(toFourDecimals(value)) ?? Number.NaN);
 }

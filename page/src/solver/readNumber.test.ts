@@ -7,6 +7,9 @@ describe('readNumber', () => {
     ['-.5', -0.5],
     ['1.', 1],
     ['.5', 0.5],
+    // Every decimal after a leading point counts, not only the first.
+    ['.25', 0.25],
+    ['-.125', -0.125],
     ['5-3', 5],
     ['1.2.3', 1.2],
     ['1e+21', 1e21],

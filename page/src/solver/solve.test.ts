@@ -6,6 +6,10 @@ import { runSolve, settle } from '../../tests/solverHarness';
 const fields = (a: string, b: string, c: string, d: string): FieldValues => ({ a, b, c, d });
 const ones200 = '1' + '0'.repeat(200);
 const ones400 = '1' + '0'.repeat(400);
+// Typed texts of tiny values: 10^-10 and 10^-200.
+const tenToMinus10 = '0.' + '0'.repeat(9) + '1';
+const tenToMinus200 = '0.' + '0'.repeat(199) + '1';
+const tenTo300 = '1' + '0'.repeat(300);
 
 interface Row {
   values: [string, string, string, string];
@@ -79,6 +83,7 @@ const rows: Row[] = [
   { values: ['1.2.3', '2', '3', ''], before: null, written: { d: '5' }, after: 'd' },
   { values: ['5-', '2', '3', ''], before: null, written: { d: '1.2' }, after: 'd' },
   { values: ['.5', '2', '3', ''], before: null, written: { d: '12' }, after: 'd' },
+  { values: ['.25', '1', '1', ''], before: null, written: { d: '4' }, after: 'd' },
   { values: ['0', '4', '3', ''], before: null, written: {}, after: null },
   { values: ['--2', '4', '3', ''], before: null, written: {}, after: null },
   { values: ['', '4', '35', '70'], before: 'd', written: { d: '0' }, after: 'd' },
@@ -90,6 +95,42 @@ const rows: Row[] = [
   { values: ['1', ones200, ones200, ''], before: null, written: { d: 'Infinity' }, after: 'd' },
   { values: ['-1', ones200, ones200, ''], before: null, written: { d: '-Infinity' }, after: 'd' },
   { values: [ones400, ones400, '1', ''], before: null, written: { d: 'NaN' }, after: 'd' },
+  // Results at the edges of the number format. 10^-310 is subnormal; it rounds to 0 whatever its
+  // sign.
+  { values: [tenTo300, tenToMinus10, '1', ''], before: null, written: { d: '0' }, after: 'd' },
+  {
+    values: [tenTo300, '-' + tenToMinus10, '1', ''],
+    before: null,
+    written: { d: '0' },
+    after: 'd',
+  },
+  // The product underflows to negative zero, which shows without its sign.
+  {
+    values: ['1', '-' + tenToMinus200, tenToMinus200, ''],
+    before: null,
+    written: { d: '0' },
+    after: 'd',
+  },
+  // From 2^53 on every double is whole; below 10^21 it is written out in full.
+  {
+    values: ['1', '9007199254740992', '1', ''],
+    before: null,
+    written: { d: '9007199254740992' },
+    after: 'd',
+  },
+  {
+    values: ['3', '9007199254740994', '3', ''],
+    before: null,
+    written: { d: '9007199254740994' },
+    after: 'd',
+  },
+  {
+    values: ['-1', '1152921504606846976', '1', ''],
+    before: null,
+    written: { d: '-1152921504606847000' },
+    after: 'd',
+  },
+  { values: ['1', tenTo300, '1', ''], before: null, written: { d: '1e+300' }, after: 'd' },
 ];
 
 describe('solve', () => {

@@ -1,7 +1,7 @@
 #include "automation_probe.hpp"
 
-#include "glib_ptr.hpp"
-#include "main_thread.hpp"
+#include "glib/glib_ptr.hpp"
+#include "glib/main_thread.hpp"
 #include "runtime/backend/page_messages.hpp"
 
 #include <malloc.h>
@@ -31,8 +31,8 @@ gboolean on_probe(WebKitUserContentManager*, JSCValue* message, WebKitScriptMess
     webkit_script_message_reply_ref(reply);
     auto* context = static_cast<JSCContext*>(g_object_ref(jsc_value_get_context(message)));
     workers.when_drained([&workers, reply, context] {
-        post_to_main_thread([&workers, reply, context] {
-            const GObjectPtr<JSCValue> state(
+        glib::post_to_main_thread([&workers, reply, context] {
+            const glib::GObjectPtr<JSCValue> state(
                 jsc_value_new_from_json(context, host_state(workers).c_str()));
             webkit_script_message_reply_return_value(reply, state.get());
             g_object_unref(context);

@@ -20,8 +20,9 @@ struct LinkOpening {
 struct ProgramSettings {
     // Begins every line the shell writes to standard error ("name: ").
     std::string log_prefix;
-    // The exit status when the application cannot be started.
-    int failed_start_status = EXIT_FAILURE;
+    // The exit status after a fatal error: the application cannot be started, or a fault ends
+    // it while it runs.
+    int fatal_error_status = EXIT_FAILURE;
     // Shown by a window's view until its page has drawn, unless the window has a background
     // colour of its own; none leaves the web view's default.
     std::optional<std::string> first_page_colour;

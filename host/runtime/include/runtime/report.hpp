@@ -7,30 +7,33 @@
 namespace runtime {
 
 // The one way the program writes to standard error, and its one way out. Every line begins with
-// the program's log prefix, and a failed start ends with its failed-start status. Set once,
-// first thing at start; until then lines have no prefix and a failed start ends with
-// EXIT_FAILURE.
+// the program's log prefix, and a fatal error (a failed start, or a fault that ends the running
+// program) ends with the program's fatal-error status. Set once, first thing at start; until then
+// lines have no prefix and a fatal error ends with EXIT_FAILURE.
 void use_for_reports(const ProgramSettings& program);
 
-// Writes the prefix, `text` and a line feed to standard error in one write.
+// Writes the prefix, `text` and a line feed to standard error in one write. Every control
+// character in `text`, and every byte that is not well-formed UTF-8, is written escaped (a line
+// feed as "\n"), so that a line stays one line whatever it quotes.
 void report(std::string_view text);
 
 // Reports "fatal error on thread '<thread>': <message>", the one form of a fatal error, for a
-// thread that leaves ending the start to another.
+// thread that leaves ending the process to another.
 void report_fatal_error(std::string_view thread, std::string_view message);
 
-// Ends the process with `status`, however it ends: the event loop's status and a failed start
-// both leave here. First every worker pool finishes the tasks it was given (a launch the user
+// Ends the process with `status`, however it ends: the event loop's status and every fatal error
+// leave here. First every worker pool finishes the tasks it was given (a launch the user
 // asked for just before Quit still happens), and the threads that ran them end; then standard
 // output and standard error are flushed, and the process ends with no clean-up of the
 // program's own.
 [[noreturn]] void end_process(int status);
 
-// Ends the process with the failed-start status, through end_process.
-[[noreturn]] void end_failed_start();
+// Ends the process with the fatal-error status, through end_process.
+[[noreturn]] void end_with_fatal_status();
 
-// Reports the fatal error (report_fatal_error) and ends the process with the failed-start
-// status, before any window shows.
-[[noreturn]] void fail_start(std::string_view thread, std::string_view message);
+// Reports the fatal error (report_fatal_error) and ends the process with the fatal-error status,
+// through end_process: a start that fails (before any window shows) and a fault that the running
+// program cannot outlive (faults.hpp) alike.
+[[noreturn]] void end_with_fatal_error(std::string_view thread, std::string_view message);
 
 } // namespace runtime

@@ -12,7 +12,9 @@
 //   program, which becomes the UI thread: the event loop runs there, and so does every call
 //   into the core from a toolkit event (receive_page_message, decide_navigation,
 //   serve_page_request). An event the toolkit delivers on another thread is posted to the UI
-//   thread first. Only the reply runners a view hands the core are called from any thread.
+//   thread first. Only the reply runners a view hands the core, display_lost and library_failed
+//   (faults.hpp) are called from any thread: the last two from wherever the toolkit or the
+//   engine meets the fault, since the thread that meets it cannot go on.
 // - Standard error. Every line the backend itself writes goes through report() (report.hpp),
 //   which begins it with the program's prefix and writes it whole; none is written directly.
 // - The way out. The process ends only through end_process (report.hpp): AppBuilder::run is
@@ -50,6 +52,7 @@
 #include "runtime/package.hpp"
 #include "runtime/result.hpp"
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -80,6 +83,9 @@ struct ViewDescription {
     std::optional<std::string> first_colour;
     // The view's settings and its answer to permission requests.
     ViewPolicy policy{};
+    // How long the view's web process may go without answering before the view ends it (see
+    // start_view).
+    std::chrono::milliseconds unanswered_limit{};
 };
 
 class Backend {
@@ -105,7 +111,9 @@ class Backend {
     // already does: run_application reads the messages locale right after this call for the
     // page's language, which a skipped locale leaves empty, silently. From then on a broken
     // connection (the display server or compositor ends) ends the program through
-    // display_lost, before the toolkit can end it in its own way.
+    // display_lost, before the toolkit can end it in its own way; and a fatal error that the
+    // toolkit or the web engine raises in the program's process ends it through library_failed,
+    // before the library ends it in its own way (GLib: a trap after a fatal log message).
     [[nodiscard]] virtual Result<void> start_toolkit(const AppConfig& config) = 0;
 
     // Starts the web engine: persistent website data and cache in `settings.folders`; the page
@@ -131,7 +139,20 @@ class Backend {
     // - when its web process ends, for any reason the engine gives, hands the reason to
     //   web_process_ended and, when that returns, loads `view.start_address` again in the same
     //   view: a new web process, sandboxed as before, with the same scripts and settings, the
-    //   first colour shown until the page has drawn again, the window left as it is.
+    //   first colour shown until the page has drawn again, the window left as it is. The view
+    //   keeps one WebProcessEnds for its whole life and hands it to every such call: one made
+    //   afresh for each end never counts to the third, and a page whose process ends again and
+    //   again would be loaded again for ever.
+    //
+    // A web process that stops answering. Whenever the engine says the view's web process has
+    // stopped answering (WebKitGTK: is-web-process-responsive turns false), the view gives it
+    // `view.unanswered_limit`; if it has not answered again by then, the view ends it (WebKitGTK:
+    // webkit_web_view_terminate_web_process), and that end goes the way of any other above, with
+    // WebProcessEnd::Unresponsive as its reason: one line, the page loaded again in a new
+    // process, counted with the other ends. A process that answers again within the limit is
+    // left alone. Without this a page that loops, or an engine that deadlocks, leaves the window
+    // frozen for good, and nobody says why.
+    //
     // Returns the view's index, in the order of the calls.
     virtual std::size_t start_view(const ViewDescription& view) = 0;
 
@@ -156,7 +177,8 @@ class Backend {
 
 // Runs `app` on `backend`: folders, process preparation, toolkit, engine, views, loop; the menu,
 // the windows and the application's setup once the toolkit is ready. Returns the loop's exit
-// status, or the error that stopped the start; a failing setup is a failed start (fail_start).
+// status, or the error that stopped the start; a failing setup is a failed start
+// (end_with_fatal_error).
 [[nodiscard]] Result<int> run_application(Backend& backend, const Application& app);
 
 // Build-mode hooks. Each build links one file per mode from the backend's folder: the mode's own

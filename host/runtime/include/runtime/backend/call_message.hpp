@@ -10,7 +10,7 @@
 
 namespace runtime {
 
-// One call as the bridge posts it on the `ipc` channel.
+// One call as the bridge posts it on the message channel (message_channel_name).
 struct CallMessage {
     std::string command;
     CallArguments payload;

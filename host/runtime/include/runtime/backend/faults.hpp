@@ -18,9 +18,20 @@ enum class WebProcessEnd {
     Crashed,
     // The engine ended it for using more memory than it allows a web process.
     OverMemoryLimit,
-    // The engine was asked to end it.
-    Ended,
+    // The engine was asked to end it (by the program, or by a driver in the automation build).
+    EndedOnRequest,
+    // It stopped answering, and the view ended it once it had not answered for
+    // `unanswered_web_process_limit`.
+    Unresponsive,
 };
+
+// How long a view's web process may go without answering before the view ends it and the page is
+// loaded again. A page that loops or an engine that deadlocks would otherwise leave the window
+// frozen for good, and nothing would tell the user why. The engine itself says a process has
+// stopped answering after a few seconds without an answer; ten seconds more than covers a page
+// that is busy for a moment on a loaded machine, and is as long as a user waits at a frozen
+// window before closing it.
+inline constexpr std::chrono::seconds unanswered_web_process_limit{10};
 
 // What to do about one end of a view's web process.
 struct WebProcessAnswer {
@@ -62,17 +73,29 @@ class WebProcessEnds {
 
 // The whole of the core's part when a view's web process has ended: decides with `ends` at the
 // current time and writes the answer's line to standard error; on EndProgram ends the process
-// at once as a fatal error of the event loop (status 101), so it returns only when the backend
-// is to load the view's page again.
+// as a fatal error (end_with_fatal_error, report.hpp: the program's fatal-error status, once the
+// workers have finished), so it returns only when the backend is to load the view's page again.
 void web_process_ended(WebProcessEnds& ends, WebProcessEnd why);
+
+// Ends the process as a fatal error (end_with_fatal_error, report.hpp) when a library the backend
+// runs on (its toolkit, its web engine) raises a fatal error `message` of its own, which would
+// otherwise end the process its own way (a trap or an abort, no line of ours, no status of ours):
+// one line that names it, then the program's fatal-error status. Called from whichever thread the
+// library raised it on.
+[[noreturn]] void library_failed(std::string_view message);
 
 // The fatal error's message when the connection to the display `display` (the toolkit's name
 // for it, such as ":0" or "wayland-0") has broken.
 [[nodiscard]] std::string lost_display_message(std::string_view display);
 
-// Ends the process at once as a fatal error of the event loop: one line saying that the
-// connection to `display` was lost, status 101. Nothing of the program's own is cleaned up;
-// the engine's processes end as they lose their connection to the program.
+// Ends the process as a fatal error (end_with_fatal_error, report.hpp): one line saying that the
+// connection to `display` was lost, then the program's fatal-error status once the workers have
+// finished what they were given, as every end does (end_process). The toolkit and the engine are
+// not shut down: they would talk to the lost display; the engine's processes end as they lose
+// their connection to the program. May be called from any thread, and from several at once: a
+// toolkit meets the broken connection on whichever thread uses it first (Xlib calls its I/O
+// error handler there), and others may meet it too before the process has ended. Only the first
+// call writes the line; the others wait for it to be written and end the process too.
 [[noreturn]] void display_lost(std::string_view display);
 
 } // namespace runtime::backend

@@ -15,8 +15,11 @@ struct BridgeOptions {
     std::vector<std::string> service_scripts;
 };
 
-// The web view's script message handler that the page's calls come through (in a WebKit view,
-// window.webkit.messageHandlers.ipc).
+// The message channel's name, its one spelling: the script message handler that a backend
+// registers in each view and that the page's calls come through, and the page-global that the
+// first page script defines over it. That script reaches the handler where WebKit engines put a
+// registered handler for the page, as window.webkit.messageHandlers[name], and posts each call
+// to it as one text with postMessage (backend.hpp, start_view).
 inline constexpr std::string_view message_channel_name = "ipc";
 
 // The page scripts, in the order they must run: the message channel over the handler

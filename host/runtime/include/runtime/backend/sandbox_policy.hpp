@@ -8,12 +8,17 @@
 
 namespace runtime {
 
-// What the page's web process needs before the toolkit starts, decided from facts a backend
-// gathers (the environment, which sockets exist, how a try of bwrap came out) and carried out
-// by it. WebKit ends the whole program when its sandbox cannot start, so each case below keeps
-// the sandbox where it can start and otherwise runs the page without it, saying why.
+// The web process sandbox of a WebKit engine on Linux (WebKitGTK, with GTK 3 or GTK 4), decided
+// by the core from facts a backend gathers (the environment, which sockets exist, how a try of
+// bwrap came out) and carried out by the backend, as backend.hpp's prepare_process,
+// start_toolkit and start_engine say. WebKit ends the whole program when its sandbox cannot
+// start, so each case below keeps the sandbox where it can start and otherwise runs the page
+// without it, saying why. A backend whose engine sandboxes its web process by other means (the
+// system's, on macOS) calls none of this.
 
-// WebKit starts its sandboxed processes through these programs, at these fixed paths.
+// WebKitGTK starts its sandboxed processes through these programs, at these fixed paths, which
+// are compiled into it: the try of bwrap runs the same program, and a missing one is reported
+// by its path.
 inline constexpr std::string_view bwrap_program = "/usr/bin/bwrap";
 inline constexpr std::string_view dbus_proxy_program = "/usr/bin/xdg-dbus-proxy";
 
@@ -46,7 +51,8 @@ struct SandboxProbe {
 
 struct SandboxDecision {
     bool sandboxed = false;
-    // The line for standard error, empty when there is nothing to say.
+    // The line for standard error (through report(), which escapes what it quotes), empty when
+    // there is nothing to say.
     std::string report;
 };
 
@@ -65,20 +71,26 @@ struct AccessibilityBusDecision {
     };
     Action action = Action::Keep;
     std::string address;
-    // The line for standard error, empty when there is nothing to say.
+    // The line for standard error (through report(), which escapes what it quotes), empty when
+    // there is nothing to say.
     std::string report;
 };
 
+// The path whose folder WebKitGTK (2.50, directoryContainingDBusSocket) binds into the sandbox
+// of its D-Bus proxy for an accessibility bus address, which then fails to start when that
+// folder does not exist: for an address that begins with "unix:", the text after the first
+// "path=" anywhere in it (in any entry, after any key that ends so), up to a "," or the end, as
+// it stands, escapes and all; for any other address, none.
+[[nodiscard]] std::optional<std::string_view> webkit_bus_path(std::string_view address);
+
 // What to do with the accessibility bus address (AT_SPI_BUS_ADDRESS, `address` nothing when it
-// is unset). WebKit binds into the sandbox the folder of the text after "unix:path=" as it
-// stands, up to a ",", and the sandbox fails to start when that folder does not exist; the
-// assistive side reads the same variable with libdbus, trying its entries in turn. So the
-// address is read as libdbus reads it and the first entry through which it could reach a bus
-// decides: a socket that exists (`is_socket` says which paths hold one) is named by its plain
-// path alone; an entry that names a bus another way (an abstract socket, TCP) keeps the entries
-// of that kind. Sockets that are gone, entries a client cannot connect through and entries in which
-// WebKit would find a "path=" that names no socket are skipped. When nothing is left, or libdbus
-// could not read the address at all, it is dropped.
+// is unset). WebKit reads it as webkit_bus_path does; the assistive side reads the same variable
+// with libdbus, trying its entries in turn. So the address is read as libdbus reads it and the
+// first entry through which it could reach a bus decides: a socket that exists (`is_socket` says
+// which paths hold one) is named by its plain path alone; an entry that names a bus another way
+// (an abstract socket, TCP) keeps the entries of that kind, less those in which WebKit would
+// find a path to bind. Sockets that are gone and entries a client cannot connect through are
+// skipped. When nothing is left, or libdbus could not read the address at all, it is dropped.
 [[nodiscard]] AccessibilityBusDecision
 decide_accessibility_bus(std::optional<std::string_view> address,
                          const std::function<bool(const std::string& path)>& is_socket);

@@ -2,7 +2,7 @@
 
 #include <glib.h>
 
-namespace runtime::gtk {
+namespace runtime::glib {
 
 void post_to_main_thread(std::function<void()> task) {
     using Task = std::function<void()>;
@@ -15,4 +15,4 @@ void post_to_main_thread(std::function<void()> task) {
         new Task(std::move(task)), [](gpointer data) { delete static_cast<Task*>(data); });
 }
 
-} // namespace runtime::gtk
+} // namespace runtime::glib

@@ -4,8 +4,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <optional>
+#include <sys/wait.h>
 
-namespace runtime::gtk {
+namespace runtime::glib {
 
 namespace {
 
@@ -71,6 +75,41 @@ gboolean wake(gpointer) {
     return G_SOURCE_REMOVE;
 }
 
+// Where the process stands, asked of the kernel rather than of GLib: GLib reaps a child on its
+// worker thread some time after it has ended, and until then the child still has its identifier
+// although it no longer runs.
+struct ChildState {
+    enum class Is {
+        // Still running.
+        Running,
+        // Ended, and GLib has not yet reaped it; `succeeded` says whether with status 0.
+        EndedUnreaped,
+        // Reaped by GLib already, whose answer is on its way.
+        Reaped,
+    };
+    Is is = Is::Running;
+    bool succeeded = false;
+};
+
+ChildState child_state(GSubprocess* process) {
+    const char* identifier = g_subprocess_get_identifier(process);
+    if (identifier == nullptr) {
+        return {ChildState::Is::Reaped};
+    }
+    siginfo_t info{};
+    // WNOWAIT leaves the child for GLib to reap.
+    if (::waitid(P_PID, static_cast<id_t>(std::atoi(identifier)), &info,
+                 WEXITED | WNOHANG | WNOWAIT) != 0) {
+        // ECHILD: GLib reaped it between the two questions. Anything else cannot tell, and a
+        // process that cannot be told from a running one is treated as one.
+        return {errno == ECHILD ? ChildState::Is::Reaped : ChildState::Is::Running};
+    }
+    if (info.si_pid == 0) {
+        return {ChildState::Is::Running};
+    }
+    return {ChildState::Is::EndedUnreaped, info.si_code == CLD_EXITED && info.si_status == 0};
+}
+
 } // namespace
 
 ProcessWait wait_for_process(GSubprocess* process, std::chrono::steady_clock::time_point deadline) {
@@ -86,20 +125,28 @@ ProcessWait wait_for_process(GSubprocess* process, std::chrono::steady_clock::ti
 
     bool timed_out = false;
     bool past_deadline = false;
+    // Set when the kernel said at the deadline that the process had ended.
+    std::optional<bool> ended_unreaped;
     while (!waiting.came_back || (!waiting.closed && !past_deadline)) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (!past_deadline && left.count() <= 0) {
             past_deadline = true;
-            // GLib reaps a child as soon as it ends, and from then on has no identifier for it:
-            // one without is no longer running, however long ago it ended, and is not killed.
-            if (!waiting.came_back && g_subprocess_get_identifier(process) != nullptr) {
+            // Only a process still running now is killed, however long ago the other ended.
+            const ChildState state =
+                waiting.came_back ? ChildState{ChildState::Is::Reaped} : child_state(process);
+            if (state.is == ChildState::Is::Running) {
                 // Its standard error may stay open in a child of its own, so the wait is
                 // cancelled as well as the process killed.
                 timed_out = true;
                 g_subprocess_force_exit(process);
                 g_cancellable_cancel(cancellable.get());
             } else {
+                if (state.is == ChildState::Is::EndedUnreaped) {
+                    // Its status is known now; GLib's answer is not waited for.
+                    ended_unreaped = state.succeeded;
+                    g_cancellable_cancel(cancellable.get());
+                }
                 // What it wrote before it ended is in the pipe; a child of its own may keep the
                 // pipe open, so its end is not waited for.
                 read_available(errors, waiting);
@@ -123,6 +170,10 @@ ProcessWait wait_for_process(GSubprocess* process, std::chrono::steady_clock::ti
     ProcessWait result;
     if (timed_out) {
         result.outcome = ProcessWait::Outcome::TimedOut;
+    } else if (ended_unreaped) {
+        result.outcome = ProcessWait::Outcome::Ended;
+        result.succeeded = *ended_unreaped;
+        result.errors = std::move(waiting.errors);
     } else if (waiting.error) {
         result.errors = waiting.error.get()->message;
     } else {
@@ -133,4 +184,4 @@ ProcessWait wait_for_process(GSubprocess* process, std::chrono::steady_clock::ti
     return result;
 }
 
-} // namespace runtime::gtk
+} // namespace runtime::glib

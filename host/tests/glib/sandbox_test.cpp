@@ -1,5 +1,6 @@
-#include "gtk/sandbox.hpp"
+#include "glib/sandbox.hpp"
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -9,10 +10,13 @@
 #include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
-namespace runtime::gtk {
+namespace runtime::glib {
 namespace {
+
+using namespace std::chrono_literals;
 
 // A folder with a listening socket and a plain file in it, removed afterwards.
 class SocketFolder : public ::testing::Test {
@@ -65,7 +69,7 @@ std::optional<std::string> address_after(std::optional<std::string> given) {
     } else {
         ::unsetenv("AT_SPI_BUS_ADDRESS");
     }
-    forget_gone_accessibility_bus();
+    settle_accessibility_bus_address();
     const char* left = std::getenv("AT_SPI_BUS_ADDRESS");
     return left != nullptr ? std::optional<std::string>(left) : std::nullopt;
 }
@@ -87,5 +91,20 @@ TEST_F(SocketFolder, CarriesOutTheDecisionOnTheAccessibilityBusAddress) {
     EXPECT_EQ(address_after(";"), std::nullopt);
 }
 
+// The time limit counts from when the start begins to wait, not from when the try started: a
+// toolkit slow to start must not cost the sandbox. Here the try takes 3 s and the wait begins
+// 2.2 s after it started, with a limit of 2 s; counted from the try's start, the try would be
+// killed as one that hangs the moment the wait began.
+TEST(SandboxCheck, CountsTheTimeLimitFromTheWaitNotFromTheStartOfTheTry) {
+    const char* const slow[] = {"/bin/sh", "-c", "sleep 3", nullptr};
+    SandboxCheck check = SandboxCheck::start_command(slow);
+    std::this_thread::sleep_for(2200ms);
+    EXPECT_TRUE(check.usable(2s));
+
+    // One still running at the limit is taken to hang.
+    const char* const hanging[] = {"/bin/sh", "-c", "exec sleep 600", nullptr};
+    EXPECT_FALSE(SandboxCheck::start_command(hanging).usable(200ms));
+}
+
 } // namespace
-} // namespace runtime::gtk
+} // namespace runtime::glib

@@ -2,9 +2,9 @@
 
 #include <functional>
 
-namespace runtime::gtk {
+namespace runtime::glib {
 
 // Runs `task` on the thread of the default main context (the UI thread), from any thread.
 void post_to_main_thread(std::function<void()> task);
 
-} // namespace runtime::gtk
+} // namespace runtime::glib

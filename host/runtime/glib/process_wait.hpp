@@ -4,7 +4,7 @@
 #include <gio/gio.h>
 #include <string>
 
-namespace runtime::gtk {
+namespace runtime::glib {
 
 // How waiting for a child process came out.
 struct ProcessWait {
@@ -30,4 +30,4 @@ struct ProcessWait {
 [[nodiscard]] ProcessWait wait_for_process(GSubprocess* process,
                                            std::chrono::steady_clock::time_point deadline);
 
-} // namespace runtime::gtk
+} // namespace runtime::glib

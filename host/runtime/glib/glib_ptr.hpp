@@ -3,10 +3,11 @@
 #include <glib-object.h>
 #include <utility>
 
-namespace runtime::gtk {
+namespace runtime::glib {
 
 // Owning handles for GLib and GObject values; those of WebKit and libsoup are in webkit_ptr.hpp,
-// so that what uses only GLib and GIO builds against any version of them.
+// so that what uses only GLib and GIO builds against any version of them. Toolkit-neutral: every
+// backend on GLib takes them from here.
 
 // Owns a GLib value that has a single owner and one function that frees it (g_free for text).
 template <class T, auto Free> class GHandle {
@@ -102,4 +103,4 @@ template <class T> class GWeakPtr {
     GWeakRef ref_;
 };
 
-} // namespace runtime::gtk
+} // namespace runtime::glib

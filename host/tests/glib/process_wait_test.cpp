@@ -1,14 +1,16 @@
-#include "gtk/process_wait.hpp"
+#include "glib/process_wait.hpp"
 
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
 #include <vector>
 
-namespace runtime::gtk {
+namespace runtime::glib {
 namespace {
 
 using namespace std::chrono_literals;
@@ -126,6 +128,49 @@ TEST(ProcessWait, ReportsAProcessThatEndedAsEndedThoughItsChildKeepsItsErrorsOpe
     }
 }
 
+// GLib reaps an ended child on its worker thread when SIGCHLD wakes it, some time after the
+// child ended. One that ended just before the deadline and that GLib has not reaped yet has
+// ended all the same: it is not killed, and comes out with its status and what it wrote. Here
+// SIGCHLD is held back from the test's thread (GLib's worker blocks every signal), so that GLib
+// cannot reap it before the wait is over.
+TEST(ProcessWait, ReportsAProcessThatEndedJustBeforeTheDeadlineButIsNotReapedYetAsEnded) {
+    const EndedCase cases[] = {
+        {{"/bin/true"}, true, ""},
+        {{"/bin/sh", "-c", "echo 'first line' >&2; exit 3"}, false, "first line\n"},
+    };
+    for (const auto& [command, succeeded, errors] : cases) {
+        sigset_t child_signal;
+        sigset_t before;
+        sigemptyset(&child_signal);
+        sigaddset(&child_signal, SIGCHLD);
+        ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &child_signal, &before), 0);
+        GSubprocess* process = start(command);
+        ASSERT_NE(process, nullptr);
+        const char* identifier = g_subprocess_get_identifier(process);
+        ASSERT_NE(identifier, nullptr);
+        const auto pid = static_cast<id_t>(std::atoi(identifier));
+        // Until the kernel holds its status for its parent.
+        siginfo_t info{};
+        for (int tries = 0; tries < 3000; ++tries) {
+            info = {};
+            ASSERT_EQ(::waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT), 0);
+            if (info.si_pid != 0) {
+                break;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        ASSERT_EQ(static_cast<id_t>(info.si_pid), pid);
+        ASSERT_NE(g_subprocess_get_identifier(process), nullptr) << "reaped already";
+        const ProcessWait waited = wait_for_process(process, std::chrono::steady_clock::now());
+        ASSERT_EQ(::pthread_sigmask(SIG_SETMASK, &before, nullptr), 0);
+        EXPECT_EQ(waited.outcome, ProcessWait::Outcome::Ended) << command.back();
+        EXPECT_EQ(waited.succeeded, succeeded) << command.back();
+        EXPECT_EQ(waited.errors, errors) << command.back();
+        wait_until_reaped(process);
+        g_object_unref(process);
+    }
+}
+
 TEST(ProcessWait, KillsAProcessStillRunningWhenALateWaitBegins) {
     GSubprocess* process = start({"/bin/sh", "-c", "echo said >&2; exec sleep 600"});
     ASSERT_NE(process, nullptr);
@@ -162,4 +207,4 @@ TEST(ProcessWait, DoesNotRunWhatTheCallersContextHasScheduled) {
 }
 
 } // namespace
-} // namespace runtime::gtk
+} // namespace runtime::glib

@@ -1,0 +1,347 @@
+#include "menu.hpp"
+
+#include "glib/glib_ptr.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace runtime::gtk4 {
+
+namespace {
+
+// The GTK action each of the model's actions names, in the application's ("app") or the window's
+// ("win") scope. The names stay the model's, so that each entry keeps its own key; what an
+// entry runs is the desktop's (desktop_menu_entry): Hide, say, is named "win.hide" and
+// minimizes. Services and Hide Others have none: GTK has nothing they could run.
+std::optional<std::string> action_name(MenuAction action) {
+    switch (action) {
+    case MenuAction::About:
+        return "app.about";
+    case MenuAction::Quit:
+        return "app.quit";
+    case MenuAction::Hide:
+        return "win.hide";
+    case MenuAction::CloseWindow:
+        return "win.close";
+    case MenuAction::Minimize:
+        return "win.minimize";
+    case MenuAction::Zoom:
+        return "win.zoom";
+    case MenuAction::ToggleFullScreen:
+        return "win.fullscreen";
+    case MenuAction::Undo:
+        return "win.undo";
+    case MenuAction::Redo:
+        return "win.redo";
+    case MenuAction::Cut:
+        return "win.cut";
+    case MenuAction::Copy:
+        return "win.copy";
+    case MenuAction::Paste:
+        return "win.paste";
+    case MenuAction::SelectAll:
+        return "win.select-all";
+    case MenuAction::Services:
+    case MenuAction::HideOthers:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// The model's key ("CmdOrCtrl+Shift+Z") in GTK's syntax ("<Control><Shift>z"); nothing when it
+// is not one.
+std::optional<std::string> gtk_accelerator(const std::string& text) {
+    const std::optional<Accelerator> parsed = parse_accelerator(text);
+    if (!parsed) {
+        return std::nullopt;
+    }
+    std::string accelerator;
+    // Command is Control on the desktops GTK runs on.
+    if (parsed->command_or_control || parsed->control) {
+        accelerator += "<Control>";
+    }
+    if (parsed->shift) {
+        accelerator += "<Shift>";
+    }
+    if (parsed->alt) {
+        accelerator += "<Alt>";
+    }
+    std::string key = parsed->key;
+    if (key.size() == 1) {
+        // GTK names letter keys by their lower-case key symbol.
+        key[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(key[0])));
+    }
+    return accelerator + key;
+}
+
+// Every key of an action: "Close Window" is in two menus, with one key.
+using AcceleratorsByAction = std::map<std::string, std::vector<std::string>>;
+
+// GMenu has no separators: entries between two separators form a section, and the menu draws a
+// line between sections. Sections left empty by dropped entries vanish.
+glib::GObjectPtr<GMenu> build_menu(const std::vector<MenuItem>& items, AcceleratorsByAction& keys) {
+    glib::GObjectPtr<GMenu> menu(g_menu_new());
+    glib::GObjectPtr<GMenu> section(g_menu_new());
+    const auto close_section = [&] {
+        if (g_menu_model_get_n_items(G_MENU_MODEL(section.get())) > 0) {
+            g_menu_append_section(menu.get(), nullptr, G_MENU_MODEL(section.get()));
+        }
+        section = glib::GObjectPtr<GMenu>(g_menu_new());
+    };
+    for (const MenuItem& item : items) {
+        const std::string label = to_mnemonic_label(item.label);
+        switch (item.kind) {
+        case MenuItem::Kind::Separator:
+            close_section();
+            break;
+        case MenuItem::Kind::Submenu: {
+            const glib::GObjectPtr<GMenu> submenu = build_menu(item.children, keys);
+            g_menu_append_submenu(section.get(), label.c_str(), G_MENU_MODEL(submenu.get()));
+            break;
+        }
+        case MenuItem::Kind::Action: {
+            const std::optional<DesktopMenuEntry> entry =
+                item.action ? desktop_menu_entry(platform_menu_conventions(), *item.action,
+                                                 item.accelerator)
+                            : std::nullopt;
+            const std::optional<std::string> action =
+                entry ? action_name(*item.action) : std::nullopt;
+            if (!action) {
+                break;
+            }
+            g_menu_append(section.get(), label.c_str(), action->c_str());
+            if (entry->accelerator) {
+                if (auto key = gtk_accelerator(*entry->accelerator)) {
+                    auto& list = keys[*action];
+                    if (std::find(list.begin(), list.end(), *key) == list.end()) {
+                        list.push_back(std::move(*key));
+                    }
+                }
+            }
+            break;
+        }
+        }
+    }
+    close_section();
+    return menu;
+}
+
+struct AboutTarget {
+    GtkApplication* application;
+    AboutOptions options;
+};
+
+void close_window(GSimpleAction*, GVariant*, gpointer window) {
+    gtk_window_close(GTK_WINDOW(window));
+}
+
+void show_about(GSimpleAction*, GVariant*, gpointer data) {
+    const auto& target = *static_cast<const AboutTarget*>(data);
+    GtkWidget* dialog = gtk_about_dialog_new();
+    auto* about = GTK_ABOUT_DIALOG(dialog);
+    gtk_about_dialog_set_program_name(about, target.options.name.c_str());
+    gtk_about_dialog_set_version(about, target.options.version.c_str());
+    if (target.options.copyright) {
+        gtk_about_dialog_set_copyright(about, target.options.copyright->c_str());
+    }
+    // The options carry no icon, so the panel shows the application's own, as a system panel
+    // would; without one GTK draws its "missing image" placeholder instead.
+    if (const char* icon = gtk_window_get_default_icon_name()) {
+        gtk_about_dialog_set_logo_icon_name(about, icon);
+    }
+    if (GtkWindow* parent = gtk_application_get_active_window(target.application)) {
+        gtk_window_set_transient_for(GTK_WINDOW(dialog), parent);
+        gtk_window_set_destroy_with_parent(GTK_WINDOW(dialog), TRUE);
+    }
+    // Attached to the application, the panel takes the application's keys (Ctrl+Q quits at any
+    // time); its own "win.close" makes Ctrl+W close it, the window that has the keys.
+    gtk_window_set_application(GTK_WINDOW(dialog), target.application);
+    const glib::GObjectPtr<GSimpleActionGroup> panel_actions(g_simple_action_group_new());
+    const GActionEntry close_entry[] = {{"close", close_window, nullptr, nullptr, nullptr, {}}};
+    g_action_map_add_action_entries(G_ACTION_MAP(panel_actions.get()), close_entry,
+                                    G_N_ELEMENTS(close_entry), dialog);
+    gtk_widget_insert_action_group(dialog, "win", G_ACTION_GROUP(panel_actions.get()));
+    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+    gtk_window_present(GTK_WINDOW(dialog));
+}
+
+void quit(GSimpleAction*, GVariant*, gpointer application) {
+    g_application_quit(G_APPLICATION(application));
+}
+
+void minimize(GSimpleAction*, GVariant*, gpointer window) {
+    gtk_window_minimize(GTK_WINDOW(window));
+}
+
+// Window managers may refuse to maximize a window of fixed size; Zoom then leaves it as it is,
+// like zooming a fixed-size window does on macOS.
+void zoom(GSimpleAction*, GVariant*, gpointer window) {
+    if (gtk_window_is_maximized(GTK_WINDOW(window)) != FALSE) {
+        gtk_window_unmaximize(GTK_WINDOW(window));
+    } else {
+        gtk_window_maximize(GTK_WINDOW(window));
+    }
+}
+
+// Window managers refuse full screen to a window of fixed size (its size hints say it can take
+// no other), so a fixed window becomes resizable for its time in full screen and is fixed again
+// as soon as it leaves, however it leaves. GTK 4 hands new size hints over in its next layout,
+// so full screen is asked for once a frame has gone by.
+constexpr const char* fixed_size_key = "runtime-fixed-size";
+
+gboolean fullscreen_after_layout(GtkWidget* window, GdkFrameClock*, gpointer frames_left) {
+    auto* left = static_cast<int*>(frames_left);
+    if (--*left > 0) {
+        return G_SOURCE_CONTINUE;
+    }
+    gtk_window_fullscreen(GTK_WINDOW(window));
+    return G_SOURCE_REMOVE;
+}
+
+void toggle_fullscreen(GSimpleAction*, GVariant*, gpointer data) {
+    GtkWindow* window = GTK_WINDOW(data);
+    if (gtk_window_is_fullscreen(window) != FALSE) {
+        gtk_window_unfullscreen(window);
+        return;
+    }
+    if (gtk_window_get_resizable(window) == FALSE) {
+        g_object_set_data(G_OBJECT(window), fixed_size_key, GINT_TO_POINTER(1));
+        gtk_window_set_resizable(window, TRUE);
+        gtk_widget_add_tick_callback(GTK_WIDGET(window), fullscreen_after_layout, new int(2),
+                                     [](gpointer data) { delete static_cast<int*>(data); });
+        return;
+    }
+    gtk_window_fullscreen(window);
+}
+
+void on_fullscreened(GObject* window, GParamSpec*, gpointer) {
+    if (gtk_window_is_fullscreen(GTK_WINDOW(window)) == FALSE &&
+        g_object_get_data(window, fixed_size_key) != nullptr) {
+        g_object_set_data(window, fixed_size_key, nullptr);
+        gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
+    }
+}
+
+using WindowHandler = void (*)(GSimpleAction*, GVariant*, gpointer);
+
+// What the window does itself for what an entry runs; nothing for the others.
+WindowHandler window_handler(MenuAction runs) {
+    switch (runs) {
+    case MenuAction::CloseWindow:
+        return close_window;
+    case MenuAction::Minimize:
+        return minimize;
+    case MenuAction::Zoom:
+        return zoom;
+    case MenuAction::ToggleFullScreen:
+        return toggle_fullscreen;
+    default:
+        return nullptr;
+    }
+}
+
+constexpr MenuAction window_actions[] = {MenuAction::Hide, MenuAction::CloseWindow,
+                                         MenuAction::Minimize, MenuAction::Zoom,
+                                         MenuAction::ToggleFullScreen};
+
+struct EditingCommand {
+    const char* action;
+    const char* command;
+};
+
+constexpr EditingCommand editing_commands[] = {
+    {"undo", WEBKIT_EDITING_COMMAND_UNDO},   {"redo", WEBKIT_EDITING_COMMAND_REDO},
+    {"cut", WEBKIT_EDITING_COMMAND_CUT},     {"copy", WEBKIT_EDITING_COMMAND_COPY},
+    {"paste", WEBKIT_EDITING_COMMAND_PASTE}, {"select-all", WEBKIT_EDITING_COMMAND_SELECT_ALL},
+};
+
+// The web view the editing actions act on. A weak reference: the view is a child of the window
+// and may be gone before the window's actions are.
+struct EditingTarget {
+    glib::GWeakPtr<WebKitWebView> view;
+};
+
+// The page's focused field takes the command, as it would take the key press itself.
+void run_editing_command(GSimpleAction* action, GVariant*, gpointer data) {
+    const glib::GObjectPtr<WebKitWebView> view = static_cast<EditingTarget*>(data)->view.lock();
+    if (!view) {
+        return;
+    }
+    const std::string_view name = g_action_get_name(G_ACTION(action));
+    for (const EditingCommand& entry : editing_commands) {
+        if (name == entry.action) {
+            webkit_web_view_execute_editing_command(view.get(), entry.command);
+            return;
+        }
+    }
+}
+
+} // namespace
+
+void install_menu(GtkApplication* application, const MenuBar& bar, const AboutOptions& about) {
+    AcceleratorsByAction keys;
+    const glib::GObjectPtr<GMenu> menubar(g_menu_new());
+    for (const MenuItem& menu : bar.menus) {
+        const glib::GObjectPtr<GMenu> submenu = build_menu(menu.children, keys);
+        g_menu_append_submenu(menubar.get(), to_mnemonic_label(menu.label).c_str(),
+                              G_MENU_MODEL(submenu.get()));
+    }
+    gtk_application_set_menubar(application, G_MENU_MODEL(menubar.get()));
+
+    auto* target = new AboutTarget{application, about};
+    g_object_set_data_full(G_OBJECT(application), "runtime-about-target", target,
+                           [](gpointer data) { delete static_cast<AboutTarget*>(data); });
+    const GActionEntry about_entry[] = {{"about", show_about, nullptr, nullptr, nullptr, {}}};
+    g_action_map_add_action_entries(G_ACTION_MAP(application), about_entry,
+                                    G_N_ELEMENTS(about_entry), target);
+    const GActionEntry quit_entry[] = {{"quit", quit, nullptr, nullptr, nullptr, {}}};
+    g_action_map_add_action_entries(G_ACTION_MAP(application), quit_entry, G_N_ELEMENTS(quit_entry),
+                                    application);
+
+    for (const auto& [action, list] : keys) {
+        std::vector<const char*> accelerators;
+        for (const std::string& key : list) {
+            accelerators.push_back(key.c_str());
+        }
+        accelerators.push_back(nullptr);
+        gtk_application_set_accels_for_action(application, action.c_str(), accelerators.data());
+    }
+}
+
+void add_window_actions(GtkApplicationWindow* window, WebKitWebView* view) {
+    std::vector<GActionEntry> window_entries;
+    std::vector<std::string> names;
+    names.reserve(std::size(window_actions));
+    for (const MenuAction action : window_actions) {
+        const auto entry = desktop_menu_entry(platform_menu_conventions(), action, std::nullopt);
+        const WindowHandler handler = entry ? window_handler(entry->runs) : nullptr;
+        const std::optional<std::string> name = action_name(action);
+        if (handler != nullptr && name) {
+            // "win.hide" → "hide"
+            names.push_back(name->substr(4));
+            window_entries.push_back(
+                {names.back().c_str(), handler, nullptr, nullptr, nullptr, {}});
+        }
+    }
+    g_action_map_add_action_entries(G_ACTION_MAP(window), window_entries.data(),
+                                    static_cast<gint>(window_entries.size()), window);
+    g_signal_connect(window, "notify::fullscreened", G_CALLBACK(on_fullscreened), nullptr);
+
+    auto* target = new EditingTarget{glib::GWeakPtr<WebKitWebView>(view)};
+    g_object_set_data_full(G_OBJECT(window), "runtime-editing-target", target,
+                           [](gpointer data) { delete static_cast<EditingTarget*>(data); });
+    std::vector<GActionEntry> editing_entries;
+    for (const EditingCommand& entry : editing_commands) {
+        editing_entries.push_back(
+            {entry.action, run_editing_command, nullptr, nullptr, nullptr, {}});
+    }
+    g_action_map_add_action_entries(G_ACTION_MAP(window), editing_entries.data(),
+                                    static_cast<gint>(editing_entries.size()), target);
+}
+
+} // namespace runtime::gtk4

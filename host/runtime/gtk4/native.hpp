@@ -1,0 +1,27 @@
+#pragma once
+
+#include "glib/glib_ptr.hpp"
+#include "glib/sandbox.hpp"
+#include "runtime/backend/backend.hpp"
+
+#include <gtk/gtk.h>
+#include <optional>
+#include <vector>
+#include <webkit/webkit.h>
+
+namespace runtime::backend {
+
+// What the GTK 4 backend holds of the running application; lives until the process ends, since
+// the event loop's callbacks point into it.
+struct Native {
+    const Application& app;
+    std::optional<glib::SandboxCheck> sandbox;
+    glib::GObjectPtr<GtkApplication> gtk_application;
+    glib::GObjectPtr<WebKitWebContext> web_context;
+    // The persistent website data and cache every view of the program shares.
+    glib::GObjectPtr<WebKitNetworkSession> network_session;
+    // The views in the order they were started; each window takes over its view.
+    std::vector<WebKitWebView*> views;
+};
+
+} // namespace runtime::backend

@@ -1,0 +1,67 @@
+// Every line on standard error goes through report(), which writes what it quotes escaped: no
+// text from outside can split the line, fake another, or send the terminal a control sequence.
+#include "notes_app.hpp"
+#include "printable.hpp"
+#include "runtime/report.hpp"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace runtime {
+namespace {
+
+using namespace std::string_literals;
+
+TEST(Printable, EscapesEveryControlCharacterAndEveryStrayByte) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"plain text and the rest of Unicode stay", "caf\xC3\xA9 \xE2\x80\x9Cquoted\xE2\x80\x9D",
+         "caf\xC3\xA9 \xE2\x80\x9Cquoted\xE2\x80\x9D"},
+        {"a no-break space is no control",
+         "a\xC2\xA0"
+         "b",
+         "a\xC2\xA0"
+         "b"},
+        {"four-byte characters stay whole", "\xF0\x9F\x99\x82", "\xF0\x9F\x99\x82"},
+        {"line breaks and tabs by their names", "one\ntwo\r\tthree", "one\\ntwo\\r\\tthree"},
+        {"a backslash, so that an escape always stands for what it names", "C:\\n", "C:\\\\n"},
+        {"the other C0 controls and DEL", "nul\0esc\x1b[2Jdel\x7f"s, "nul\\x00esc\\x1b[2Jdel\\x7f"},
+        {"the C1 controls: next line and the control sequence introducer",
+         "a\xC2\x85"
+         "b\xC2\x9B"
+         "2Jc\xC2\x80\xC2\x9F",
+         "a\\u0085b\\u009b2Jc\\u0080\\u009f"},
+        {"a byte that starts nothing",
+         "a\xFF"
+         "b\x80",
+         "a\\xffb\\x80"},
+        {"a sequence cut short, also at the end",
+         "a\xC3"
+         "b\xE2\x80",
+         "a\\xc3b\\xe2\\x80"},
+        {"an overlong form and a surrogate", "\xC0\xAF\xED\xA0\x80", "\\xc0\\xaf\\xed\\xa0\\x80"},
+        {"a cut C1 control is a stray byte", "\xC2", "\\xc2"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(printable(c.text), c.line) << c.name;
+    }
+}
+
+TEST(Report, WritesEachLineEscapedAndWhole) {
+    use_for_reports(notes_program());
+    ::testing::internal::CaptureStderr();
+    report("bus \"unix:path=/run/a\x7f\xC2\x9B"
+           "2J\nfaked: line\xFF\"");
+    report_fatal_error("main\x1b", "gone\r");
+    const std::string written = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(written, "notes: bus \"unix:path=/run/a\\x7f\\u009b2J\\nfaked: line\\xff\"\n"
+                       "notes: fatal error on thread 'main\\x1b': gone\\r\n");
+    use_for_reports({});
+}
+
+} // namespace
+} // namespace runtime
