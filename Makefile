@@ -198,11 +198,11 @@ test-package: bootstrap-test $(if $(PROGRAMS_BUILT),,package)
 test-install: bootstrap-test build
 	scripts/test-install build/program $(APP_IDENTIFIER)
 
-# The unit tests under ASan, UBSan and LSan (build/sanitize).
+# The unit tests under ASan, UBSan and LSan (build/sanitize, the clang tree the fuzz targets share).
 test-sanitize: bootstrap-test page
 	JOBS=$(JOBS) scripts/sanitize $(CMAKE_SETTINGS)
 
-# The fuzz targets of host/fuzz (build/fuzz, clang): a short run for the tests, a longer one here.
+# The fuzz targets of host/fuzz (build/sanitize): a short run for the tests, a longer one here.
 test-fuzz: bootstrap-test page
 	JOBS=$(JOBS) scripts/fuzz 15
 
