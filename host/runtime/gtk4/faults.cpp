@@ -1,11 +1,11 @@
 #include "faults.hpp"
 
+#include "glib/connection_watch.hpp"
 #include "runtime/backend/faults.hpp"
 
 #include <X11/Xlib.h>
 #include <gdk/wayland/gdkwayland.h>
 #include <gdk/x11/gdkx.h>
-#include <poll.h>
 #include <string>
 #include <utility>
 #include <wayland-client.h>
@@ -109,62 +109,6 @@ int on_x11_io_error(Display*) {
     backend::display_lost(display_name());
 }
 
-struct ConnectionWatch {
-    GSource source;
-    int fd;
-    gpointer tag;
-};
-
-// Asked of the socket itself, without waiting: the main loop's own poll may be a round old.
-bool connection_closed(int fd) {
-    pollfd probe{fd, POLLRDHUP, 0};
-    return ::poll(&probe, 1, 0) > 0 &&
-           (probe.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0;
-}
-
-gboolean watch_prepare(GSource* source, gint* timeout) {
-    *timeout = -1;
-    return connection_closed(reinterpret_cast<ConnectionWatch*>(source)->fd) ? TRUE : FALSE;
-}
-
-gboolean watch_check(GSource* source) {
-    auto* watch = reinterpret_cast<ConnectionWatch*>(source);
-    return (g_source_query_unix_fd(source, watch->tag) & (G_IO_HUP | G_IO_ERR | G_IO_NVAL)) != 0 &&
-                   connection_closed(watch->fd)
-               ? TRUE
-               : FALSE;
-}
-
-// GLib also dispatches a source whose check said no when its socket showed any condition at
-// all, so the socket is asked once more.
-gboolean watch_dispatch(GSource* source, GSourceFunc, gpointer) {
-    if (!connection_closed(reinterpret_cast<ConnectionWatch*>(source)->fd)) {
-        return G_SOURCE_CONTINUE;
-    }
-    backend::display_lost(display_name());
-}
-
-GSourceFuncs connection_watch_funcs = {watch_prepare, watch_check, watch_dispatch,
-                                       nullptr,       nullptr,     nullptr};
-
-// Ahead of GDK's events (G_PRIORITY_DEFAULT) and of the engine's most urgent sources
-// (G_PRIORITY_HIGH).
-constexpr int before_every_other_source = G_PRIORITY_HIGH - 100;
-
-void watch_wayland_connection(GdkDisplay* display) {
-    const int fd = wl_display_get_fd(gdk_wayland_display_get_wl_display(display));
-    GSource* source = g_source_new(&connection_watch_funcs, sizeof(ConnectionWatch));
-    auto* watch = reinterpret_cast<ConnectionWatch*>(source);
-    watch->fd = fd;
-    watch->tag = g_source_add_unix_fd(source, fd,
-                                      static_cast<GIOCondition>(G_IO_HUP | G_IO_ERR | G_IO_NVAL));
-    g_source_set_priority(source, before_every_other_source);
-    g_source_set_name(source, "display connection watch");
-    // The source lives as long as the program: the main context holds it.
-    g_source_attach(source, nullptr);
-    g_source_unref(source);
-}
-
 } // namespace
 
 void load_again_when_web_process_ends(WebKitWebView* view, std::string address,
@@ -186,7 +130,8 @@ void watch_display(GdkDisplay* display) {
     if (GDK_IS_X11_DISPLAY(display)) {
         XSetIOErrorHandler(on_x11_io_error);
     } else if (GDK_IS_WAYLAND_DISPLAY(display)) {
-        watch_wayland_connection(display);
+        glib::end_when_connection_closes(
+            wl_display_get_fd(gdk_wayland_display_get_wl_display(display)), display_name());
     }
 }
 
