@@ -11,7 +11,7 @@ import { resolve } from 'node:path';
 import { promisify } from 'node:util';
 import { By, type WebDriver } from 'selenium-webdriver';
 import { describe, expect, it } from 'vitest';
-import { backend } from '../support/backend';
+import { automationStorageLasts, backend } from '../support/backend';
 import { startDesktop, type Desktop } from '../support/desktops';
 import { waitFor, type AppOptions } from '../support/harness';
 import {
@@ -142,6 +142,8 @@ interface Fault {
   outcome: 'runs' | number;
   /** Every line the program writes to standard error, in order. */
   lines: (string | RegExp)[];
+  /** Whether what holds afterwards is read from a restart on the same data folder. */
+  restarts?: true;
   /** What holds afterwards; `restart` starts the program again on the same data folder. */
   after?: (run: WatchedRun, restart: () => Promise<WatchedRun>) => Promise<void>;
 }
@@ -236,6 +238,7 @@ const FAULTS: Fault[] = [
     // As the shell reports a process that a signal ended.
     outcome: 128 + 15,
     lines: [],
+    restarts: true,
     async after(_run, restart) {
       expect(await savedLook((await restart()).app.driver)).toEqual(LIGHT);
     },
@@ -248,6 +251,7 @@ const FAULTS: Fault[] = [
     },
     outcome: 'runs',
     lines: [],
+    restarts: true,
     async after(run, restart) {
       // WebDriver's session ends with the network process; the user's click does not. The
       // engine starts a new network process when the page needs it, and the change is kept.
@@ -262,7 +266,8 @@ const FAULTS: Fault[] = [
 ];
 
 describe('a fault made from outside', () => {
-  it.each(FAULTS)('$fault', async (fault) => {
+  it.for(FAULTS)('$fault', async (fault, { skip }) => {
+    if (fault.restarts && !automationStorageLasts) skip();
     const desktop = fault.ownDisplay ? await startDesktop({ display: 'x11' }) : undefined;
     const runs: WatchedRun[] = [];
     const startRun = async (options: AppOptions = {}) => {

@@ -1,5 +1,6 @@
 import { By, type WebDriver } from 'selenium-webdriver';
 import { describe, expect, it } from 'vitest';
+import { automationStorageLasts } from '../support/backend';
 import { newDataHome } from '../support/harness';
 import { isColour, type ExpectedColour } from '../support/colours';
 import { solveForD, startWithLocale, waitForStillPage } from '../support/page_helpers';
@@ -37,47 +38,50 @@ const WHITE: ExpectedColour = { token: 'white' };
 const PAGE_DARK: ExpectedColour = { token: 'page-dark' };
 
 describe('saved preferences', () => {
-  it('brings back the chosen look and language after a restart', async () => {
-    const dataHome = newDataHome();
-    const first = await start({ dataHome });
-    const { driver } = first;
-    await solveForD(driver);
-    await driver.findElement(By.css('button[title="Switch to Light Mode"]')).click();
-    await driver.findElement(By.css('footer select option[value="rm"]')).click();
-    await waitForStillPage(driver);
+  it.skipIf(!automationStorageLasts)(
+    'brings back the chosen look and language after a restart',
+    async () => {
+      const dataHome = newDataHome();
+      const first = await start({ dataHome });
+      const { driver } = first;
+      await solveForD(driver);
+      await driver.findElement(By.css('button[title="Switch to Light Mode"]')).click();
+      await driver.findElement(By.css('footer select option[value="rm"]')).click();
+      await waitForStillPage(driver);
 
-    const romanshLight = {
-      labels: ['SCHE (A)', '\u00c8 (B)', 'LURA (C)', '\u00c8 (D)'],
-      subtitle: 'Calculader da la regla da trais',
-      clearTitle: 'Stizzar tut',
-      themeTitle: 'Switch to Dark Mode',
-      language: 'rm',
-      wrapperClass: '',
-      storage: { 'ovami-theme': 'light', 'ovami-lang': 'rm' },
-    };
-    const before = await screenFacts(driver);
-    expect(before).toMatchObject(romanshLight);
-    expect(isColour(before.screenBackground, WHITE), before.screenBackground).toBe(true);
-    // Switching kept what was typed.
-    expect(
-      await driver.executeScript(
-        `return [...document.querySelectorAll('main input')].map((input) => input.value)`,
-      ),
-    ).toEqual(['2', '4', '3', '6']);
-    await endSession(first);
+      const romanshLight = {
+        labels: ['SCHE (A)', '\u00c8 (B)', 'LURA (C)', '\u00c8 (D)'],
+        subtitle: 'Calculader da la regla da trais',
+        clearTitle: 'Stizzar tut',
+        themeTitle: 'Switch to Dark Mode',
+        language: 'rm',
+        wrapperClass: '',
+        storage: { 'ovami-theme': 'light', 'ovami-lang': 'rm' },
+      };
+      const before = await screenFacts(driver);
+      expect(before).toMatchObject(romanshLight);
+      expect(isColour(before.screenBackground, WHITE), before.screenBackground).toBe(true);
+      // Switching kept what was typed.
+      expect(
+        await driver.executeScript(
+          `return [...document.querySelectorAll('main input')].map((input) => input.value)`,
+        ),
+      ).toEqual(['2', '4', '3', '6']);
+      await endSession(first);
 
-    const second = await start({ dataHome });
-    await waitForStillPage(second.driver);
-    const after = await screenFacts(second.driver);
-    expect(after).toMatchObject(romanshLight);
-    expect(isColour(after.screenBackground, WHITE), after.screenBackground).toBe(true);
-    // Field texts are not among the saved preferences.
-    expect(
-      await second.driver.executeScript(
-        `return [...document.querySelectorAll('main input')].map((input) => input.value)`,
-      ),
-    ).toEqual(['', '', '', '']);
-  });
+      const second = await start({ dataHome });
+      await waitForStillPage(second.driver);
+      const after = await screenFacts(second.driver);
+      expect(after).toMatchObject(romanshLight);
+      expect(isColour(after.screenBackground, WHITE), after.screenBackground).toBe(true);
+      // Field texts are not among the saved preferences.
+      expect(
+        await second.driver.executeScript(
+          `return [...document.querySelectorAll('main input')].map((input) => input.value)`,
+        ),
+      ).toEqual(['', '', '', '']);
+    },
+  );
 
   // The web view reports the process locale as its preferred language.
   const FIRST_RUNS = [

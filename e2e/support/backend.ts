@@ -13,6 +13,13 @@ export const backend: Backend = (() => {
   return name as Backend;
 })();
 
+/**
+ * Whether what the automation build stores outlives it. WebKitGTK 6.0 gives every view that
+ * automation controls the context's ephemeral automation session, whatever session the program
+ * gives it, so the GTK 4 automation build forgets its local storage when it ends.
+ */
+export const automationStorageLasts = backend === 'gtk3';
+
 /** The folder of a program variant below build/program for the backend under test. */
 export function variantFolder(variant: 'release' | 'automation'): string {
   if (backend === 'gtk3') return variant === 'release' ? '' : variant;

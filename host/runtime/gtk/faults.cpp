@@ -1,11 +1,10 @@
 #include "faults.hpp"
 
+#include "glib/connection_watch.hpp"
 #include "runtime/backend/faults.hpp"
 
-#include <cstring>
 #include <gdk/gdkwayland.h>
 #include <gdk/gdkx.h>
-#include <poll.h>
 
 namespace runtime::gtk {
 
@@ -105,113 +104,7 @@ int on_x11_io_error(Display*) {
     backend::display_lost(x11_display_name != nullptr ? x11_display_name : "");
 }
 
-struct ConnectionWatch {
-    GSource source;
-    int fd;
-    gpointer tag;
-    gchar* display_name;
-};
-
-// Asked of the socket itself, without waiting: the main loop's own poll may be a round old.
-bool connection_closed(int fd) {
-    pollfd probe{fd, POLLRDHUP, 0};
-    return ::poll(&probe, 1, 0) > 0 &&
-           (probe.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0;
-}
-
-gboolean watch_prepare(GSource* source, gint* timeout) {
-    *timeout = -1;
-    return connection_closed(reinterpret_cast<ConnectionWatch*>(source)->fd) ? TRUE : FALSE;
-}
-
-gboolean watch_check(GSource* source) {
-    auto* watch = reinterpret_cast<ConnectionWatch*>(source);
-    return (g_source_query_unix_fd(source, watch->tag) & (G_IO_HUP | G_IO_ERR | G_IO_NVAL)) != 0 &&
-                   connection_closed(watch->fd)
-               ? TRUE
-               : FALSE;
-}
-
-// GLib also dispatches a source whose check said no when its socket showed any condition at
-// all, so the socket is asked once more.
-gboolean watch_dispatch(GSource* source, GSourceFunc, gpointer) {
-    const auto* watch = reinterpret_cast<ConnectionWatch*>(source);
-    if (!connection_closed(watch->fd)) {
-        return G_SOURCE_CONTINUE;
-    }
-    backend::display_lost(watch->display_name != nullptr ? watch->display_name : "");
-}
-
-void watch_finalize(GSource* source) {
-    g_free(reinterpret_cast<ConnectionWatch*>(source)->display_name);
-}
-
-GSourceFuncs connection_watch_funcs = {watch_prepare,  watch_check, watch_dispatch,
-                                       watch_finalize, nullptr,     nullptr};
-
-// Ahead of GDK's events (G_PRIORITY_DEFAULT) and of the engine's most urgent sources
-// (G_PRIORITY_HIGH): a source of higher priority that is ready keeps the others from being
-// prepared, checked and dispatched in that round.
-constexpr int before_every_other_source = G_PRIORITY_HIGH - 100;
-
-void watch_wayland_connection(GdkDisplay* display) {
-    const int fd = wl_display_get_fd(gdk_wayland_display_get_wl_display(display));
-    GSource* source = g_source_new(&connection_watch_funcs, sizeof(ConnectionWatch));
-    auto* watch = reinterpret_cast<ConnectionWatch*>(source);
-    watch->fd = fd;
-    watch->display_name = g_strdup(gdk_display_get_name(display));
-    watch->tag = g_source_add_unix_fd(source, fd,
-                                      static_cast<GIOCondition>(G_IO_HUP | G_IO_ERR | G_IO_NVAL));
-    g_source_set_priority(source, before_every_other_source);
-    g_source_set_name(source, "display connection watch");
-    // The source lives as long as the program: the main context holds it.
-    g_source_attach(source, nullptr);
-    g_source_unref(source);
-}
-
-// GLib calls the writer on the thread that raised the message, and after a fatal one (an error,
-// or one made fatal) it ends the process with a trap: status 133, the message in GLib's form, no
-// word of the program's. WebKit raises such errors in the program's process where it cannot go
-// on, for example when a web process it is starting ends before it has said who it is
-// (readPIDFromPeer); the engine's launcher raises that on the UI thread, but any library may
-// raise one on any thread, so what follows must hold on any. The program leaves instead through
-// library_failed, that is through end_process, which lets the workers finish their tasks first.
-// That is safe here, whichever thread it is: end_process never waits for the thread it runs on
-// (ThreadPool::finish skips a worker that ends the process itself), the workers wait for nothing
-// but their own tasks (launches, which never wait for the engine or the UI thread), and a second
-// thread that ends the process meanwhile leaves at once. The raising thread itself never
-// returns into the library that gave up. Every other message goes to GLib's own writer, as
-// before.
-GLogWriterOutput write_log(GLogLevelFlags level, const GLogField* fields, gsize field_count,
-                           gpointer) {
-    if ((level & (G_LOG_LEVEL_ERROR | G_LOG_FLAG_FATAL)) != 0) {
-        std::string domain;
-        std::string message;
-        for (gsize i = 0; i < field_count; ++i) {
-            const GLogField& field = fields[i];
-            if (field.value == nullptr) {
-                continue;
-            }
-            const auto* text = static_cast<const char*>(field.value);
-            const std::string value =
-                field.length < 0 ? std::string(text)
-                                 : std::string(text, static_cast<std::size_t>(field.length));
-            if (std::strcmp(field.key, "MESSAGE") == 0) {
-                message = value;
-            } else if (std::strcmp(field.key, "GLIB_DOMAIN") == 0) {
-                domain = value;
-            }
-        }
-        backend::library_failed(domain.empty() ? message : domain + ": " + message);
-    }
-    return g_log_writer_default(level, fields, field_count, nullptr);
-}
-
 } // namespace
-
-void end_on_fatal_library_messages() {
-    g_log_set_writer_func(write_log, nullptr, nullptr);
-}
 
 void load_again_when_web_process_ends(WebKitWebView* view, std::string address,
                                       std::chrono::milliseconds unanswered_limit) {
@@ -232,7 +125,10 @@ void end_when_display_lost(GdkDisplay* display) {
         x11_display_name = g_strdup(gdk_display_get_name(display));
         XSetIOErrorHandler(on_x11_io_error);
     } else if (GDK_IS_WAYLAND_DISPLAY(display)) {
-        watch_wayland_connection(display);
+        const char* name = gdk_display_get_name(display);
+        glib::end_when_connection_closes(
+            wl_display_get_fd(gdk_wayland_display_get_wl_display(display)),
+            name != nullptr ? name : "");
     }
 }
 

@@ -13,10 +13,6 @@ namespace runtime::gtk {
 void load_again_when_web_process_ends(WebKitWebView* view, std::string address,
                                       std::chrono::milliseconds unanswered_limit);
 
-// Ends the program through backend::library_failed when GTK, GLib or WebKit raises a fatal log
-// message in it, instead of GLib's trap. Once, before the toolkit starts.
-void end_on_fatal_library_messages();
-
 // Ends the program through backend::display_lost as soon as the connection to `display` breaks,
 // before GDK ends it on its own.
 void end_when_display_lost(GdkDisplay* display);

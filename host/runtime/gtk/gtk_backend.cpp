@@ -2,6 +2,7 @@
 
 #include "engine_options.hpp"
 #include "faults.hpp"
+#include "glib/fatal_log.hpp"
 #include "gtk_menu.hpp"
 #include "runtime/builder.hpp"
 #include "runtime/report.hpp"
@@ -39,7 +40,7 @@ std::optional<backend::ToolkitFailure> GtkBackend::start_toolkit(const AppConfig
     if (g_application_id_is_valid(config.identifier.c_str()) == FALSE) {
         return backend::ToolkitFailure::IdentifierRefused;
     }
-    end_on_fatal_library_messages();
+    glib::end_on_fatal_library_messages();
     // Runs while the toolkit starts.
     native_.sandbox = glib::SandboxCheck::start();
 

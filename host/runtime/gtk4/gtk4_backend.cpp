@@ -1,6 +1,7 @@
 #include "gtk4_backend.hpp"
 
 #include "faults.hpp"
+#include "glib/fatal_log.hpp"
 #include "menu.hpp"
 #include "page_scheme.hpp"
 #include "runtime/program_environment.hpp"
@@ -39,6 +40,7 @@ std::optional<backend::ToolkitFailure> Gtk4Backend::start_toolkit(const AppConfi
     if (g_application_id_is_valid(config.identifier.c_str()) == FALSE) {
         return backend::ToolkitFailure::IdentifierRefused;
     }
+    glib::end_on_fatal_library_messages();
     g_set_prgname(config.identifier.c_str());
     g_set_application_name(config.product_name.c_str());
     // Sets the locale from the environment, and opens the display.
@@ -78,6 +80,7 @@ std::size_t Gtk4Backend::start_view(const backend::ViewDescription& view) {
     native_.views.push_back(web_view);
     backend::modes::probe_host_state(native_, index);
     backend::modes::watch_first_frame(native_, index);
+    load_again_when_web_process_ends(web_view, view.start_address, view.unanswered_limit);
     webkit_web_view_load_uri(web_view, view.start_address.c_str());
     return index;
 }

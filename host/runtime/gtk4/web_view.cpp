@@ -3,7 +3,6 @@
 #include "glib/glib_ptr.hpp"
 #include "glib/main_thread.hpp"
 #include "runtime/backend/backend.hpp"
-#include "runtime/backend/faults.hpp"
 #include "runtime/backend/page_messages.hpp"
 #include "runtime/backend/page_scripts.hpp"
 #include "runtime/report.hpp"
@@ -21,10 +20,8 @@ namespace {
 struct ViewState {
     const Application& app;
     std::string label;
-    std::string start_address;
     ViewPolicy policy;
     std::shared_ptr<glib::GWeakPtr<WebKitWebView>> view_ref;
-    backend::WebProcessEnds process_ends;
 };
 
 // Evaluates reply scripts in the view on the UI thread, from any thread, once the view is gone
@@ -123,26 +120,6 @@ gboolean on_query_permission_state(WebKitWebView* /*view*/, WebKitPermissionStat
     return TRUE;
 }
 
-backend::WebProcessEnd end_of(WebKitWebProcessTerminationReason reason) {
-    switch (reason) {
-    case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
-        return backend::WebProcessEnd::OverMemoryLimit;
-    case WEBKIT_WEB_PROCESS_TERMINATED_BY_API:
-        return backend::WebProcessEnd::EndedOnRequest;
-    case WEBKIT_WEB_PROCESS_CRASHED:
-    default:
-        return backend::WebProcessEnd::Crashed;
-    }
-}
-
-void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
-                               gpointer data) {
-    auto& state = *static_cast<ViewState*>(data);
-    // Returns only when the page is to be loaded again.
-    backend::web_process_ended(state.process_ends, end_of(reason));
-    webkit_web_view_load_uri(view, state.start_address.c_str());
-}
-
 glib::GObjectPtr<WebKitUserContentManager> content_of(const backend::ViewDescription& description,
                                                       ViewState* state) {
     glib::GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
@@ -165,8 +142,7 @@ glib::GObjectPtr<WebKitUserContentManager> content_of(const backend::ViewDescrip
 WebKitWebView* start_web_view(const Application& app, WebKitWebContext* context,
                               WebKitNetworkSession* session,
                               const backend::ViewDescription& description) {
-    auto* state = new ViewState{
-        app, description.window->label, description.start_address, description.policy, nullptr, {}};
+    auto* state = new ViewState{app, description.window->label, description.policy, nullptr};
     const glib::GObjectPtr<WebKitUserContentManager> content = content_of(description, state);
     const glib::GObjectPtr<WebKitSettings> settings = view_settings(description.policy);
     auto* view = WEBKIT_WEB_VIEW(
@@ -190,7 +166,6 @@ WebKitWebView* start_web_view(const Application& app, WebKitWebContext* context,
     g_signal_connect(view, "create", G_CALLBACK(on_create), state);
     g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), state);
     g_signal_connect(view, "query-permission-state", G_CALLBACK(on_query_permission_state), state);
-    g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), state);
     return view;
 }
 

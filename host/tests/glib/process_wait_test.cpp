@@ -131,44 +131,71 @@ TEST(ProcessWait, ReportsAProcessThatEndedAsEndedThoughItsChildKeepsItsErrorsOpe
 // GLib reaps an ended child on its worker thread when SIGCHLD wakes it, some time after the
 // child ended. One that ended just before the deadline and that GLib has not reaped yet has
 // ended all the same: it is not killed, and comes out with its status and what it wrote. Here
-// SIGCHLD is held back from the test's thread (GLib's worker blocks every signal), so that GLib
-// cannot reap it before the wait is over.
+// SIGCHLD is held back from the whole test before its first child starts, so that every thread
+// GLib starts for it holds the signal back too (GLib's worker blocks every signal itself) and
+// nothing reaps the child before the wait is over; the signal is let through only while the
+// test waits for GLib to reap it at the end.
 TEST(ProcessWait, ReportsAProcessThatEndedJustBeforeTheDeadlineButIsNotReapedYetAsEnded) {
     const EndedCase cases[] = {
         {{"/bin/true"}, true, ""},
         {{"/bin/sh", "-c", "echo 'first line' >&2; exit 3"}, false, "first line\n"},
     };
-    for (const auto& [command, succeeded, errors] : cases) {
-        sigset_t child_signal;
-        sigset_t before;
-        sigemptyset(&child_signal);
-        sigaddset(&child_signal, SIGCHLD);
-        ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &child_signal, &before), 0);
-        GSubprocess* process = start(command);
-        ASSERT_NE(process, nullptr);
+    sigset_t child_signal;
+    sigset_t before;
+    sigemptyset(&child_signal);
+    sigaddset(&child_signal, SIGCHLD);
+    ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &child_signal, &before), 0);
+    // Whether `process` has ended and the kernel still holds its status, once it has ended.
+    const auto ended_unreaped = [](GSubprocess* process) {
         const char* identifier = g_subprocess_get_identifier(process);
-        ASSERT_NE(identifier, nullptr);
+        if (identifier == nullptr) {
+            return false;
+        }
         const auto pid = static_cast<id_t>(std::atoi(identifier));
-        // Until the kernel holds its status for its parent.
-        siginfo_t info{};
         for (int tries = 0; tries < 3000; ++tries) {
-            info = {};
-            ASSERT_EQ(::waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT), 0);
+            siginfo_t info{};
+            if (::waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+                return false;
+            }
             if (info.si_pid != 0) {
-                break;
+                return g_subprocess_get_identifier(process) != nullptr;
             }
             std::this_thread::sleep_for(10ms);
         }
-        ASSERT_EQ(static_cast<id_t>(info.si_pid), pid);
-        ASSERT_NE(g_subprocess_get_identifier(process), nullptr) << "reaped already";
-        const ProcessWait waited = wait_for_process(process, std::chrono::steady_clock::now());
+        return false;
+    };
+    const auto reaped = [&](GSubprocess* process) {
         ASSERT_EQ(::pthread_sigmask(SIG_SETMASK, &before, nullptr), 0);
+        wait_until_reaped(process);
+        ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &child_signal, nullptr), 0);
+    };
+    // Where GLib watches children through process descriptors rather than SIGCHLD, it may reap
+    // one before the test gets to it all the same; such a try shows nothing and is made again.
+    constexpr int tries_at_most = 20;
+    for (const auto& [command, succeeded, errors] : cases) {
+        GSubprocess* process = nullptr;
+        for (int attempt = 1; process == nullptr; ++attempt) {
+            if (attempt > tries_at_most) {
+                ASSERT_EQ(::pthread_sigmask(SIG_SETMASK, &before, nullptr), 0);
+                GTEST_SKIP() << "GLib reaped the child before the wait in every try";
+            }
+            GSubprocess* started = start(command);
+            ASSERT_NE(started, nullptr);
+            if (ended_unreaped(started)) {
+                process = started;
+            } else {
+                reaped(started);
+                g_object_unref(started);
+            }
+        }
+        const ProcessWait waited = wait_for_process(process, std::chrono::steady_clock::now());
         EXPECT_EQ(waited.outcome, ProcessWait::Outcome::Ended) << command.back();
         EXPECT_EQ(waited.succeeded, succeeded) << command.back();
         EXPECT_EQ(waited.errors, errors) << command.back();
-        wait_until_reaped(process);
+        reaped(process);
         g_object_unref(process);
     }
+    ASSERT_EQ(::pthread_sigmask(SIG_SETMASK, &before, nullptr), 0);
 }
 
 TEST(ProcessWait, KillsAProcessStillRunningWhenALateWaitBegins) {
