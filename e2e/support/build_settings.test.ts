@@ -6,8 +6,17 @@ import { describe, expect, it } from 'vitest';
 const run = promisify(execFile);
 const repository = resolve(import.meta.dirname, '../..');
 
+/**
+ * The environment of a make started by hand: a lane of make test passes its own variables
+ * (PROGRAMS_BUILT among them, which builds nothing) on to every make below it through MAKEFLAGS.
+ */
+function ownEnvironment(): NodeJS.ProcessEnv {
+  const { MAKEFLAGS, MFLAGS, MAKELEVEL, PROGRAMS_BUILT, ...rest } = process.env;
+  return rest;
+}
+
 /** The settings that `make <target>` would configure build/program with, as make -n shows them. */
-async function programSettings(target: string, env: NodeJS.ProcessEnv = process.env) {
+async function programSettings(target: string, env: NodeJS.ProcessEnv = ownEnvironment()) {
   const { stdout } = await run('make', ['-n', target], { cwd: repository, env });
   const found = [...stdout.matchAll(/settings='([^']*)';[\s\\]*if \[ ! -f build\/program\//g)];
   return [...new Set(found.map((match) => match[1]))];
@@ -28,7 +37,7 @@ describe('the program tree settings', () => {
     // As on a machine that has only what make run installs.
     { where: 'GoogleTest is missing', libdir: '/nonexistent', tests: 'OFF' },
   ])('build the unit tests where $where', async ({ libdir, tests }) => {
-    const env = { ...process.env, ...(libdir ? { PKG_CONFIG_LIBDIR: libdir } : {}) };
+    const env = { ...ownEnvironment(), ...(libdir ? { PKG_CONFIG_LIBDIR: libdir } : {}) };
     const [run] = await programSettings('run', env);
     expect(run).toContain(`-DHOST_TESTS=${tests}`);
   });
