@@ -50,8 +50,13 @@ export function newDataHome(): string {
   return mkdtempSync(join(tmpdir(), 'tavro-e2e-'));
 }
 
+/**
+ * The engine's own processes (the network process writing the page's storage and caches) may
+ * still finish writing there for a moment after the program has ended: a folder that fills while
+ * it is removed is removed again.
+ */
 export function removeDataHome(dataHome: string): void {
-  rmSync(dataHome, { recursive: true, force: true });
+  rmSync(dataHome, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
 }
 
 /** How to start the program, whichever way it is then run. */
