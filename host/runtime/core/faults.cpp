@@ -61,7 +61,8 @@ std::string lost_display_message(std::string_view display) {
 }
 
 void library_failed(std::string_view message) {
-    end_with_fatal_error("main", std::string("a library the program runs on failed: ") + std::string(message));
+    end_with_fatal_error("main", std::string("a library the program runs on failed: ") +
+                                     std::string(message));
 }
 
 // The first call writes the line and ends the process through end_process, which lets the
