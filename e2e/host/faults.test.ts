@@ -6,8 +6,6 @@
 // the GTK 4 window is held to them in the view's area, as in the pictures test.
 
 import { execFile } from 'node:child_process';
-import { readFileSync } from 'node:fs';
-import { resolve } from 'node:path';
 import { promisify } from 'node:util';
 import { By, type WebDriver } from 'selenium-webdriver';
 import { describe, expect, it } from 'vitest';
@@ -28,9 +26,10 @@ import {
 import { pressKeys } from '../support/native';
 import { fieldInputs, waitForStillPage } from '../support/page_helpers';
 import {
+  backendHinting,
   captureWindow,
   comparePictures,
-  decodePng,
+  referencePicture,
   viewArea,
   type Picture,
   type PictureDifference,
@@ -42,10 +41,9 @@ const execute = promisify(execFile);
 
 const start = sessionStarter();
 
-const picture = (name: string) =>
-  decodePng(readFileSync(resolve(import.meta.dirname, `../fixtures/pictures/${name}.png`)));
-const lightEmpty = picture('light-empty');
-const darkEmpty = picture('dark-empty');
+// The pictures of the page at rest with the text hinted as the backend under test hints it.
+const lightEmpty = referencePicture('light-empty', backendHinting);
+const darkEmpty = referencePicture('dark-empty', backendHinting);
 // The page's height in the window; only the view's area is the same on both toolkits.
 const VIEW_HEIGHT = 480;
 const comparedArea = (window: Picture) =>

@@ -1,29 +1,33 @@
 // The window at rest, pixel for pixel, against pictures taken of it before. Any change of how
 // the page is drawn (effects, stylesheet, prerendering, fonts) must leave every pixel within one
 // step of 255 per channel. With UPDATE_PICTURES=1 the pictures taken become the new references.
-// The references are the GTK 3 window's; the GTK 4 window, whose page the same engine draws, is
-// held to them in the view's area (its menu bar is the toolkit's own).
+// The references are the GTK 3 window's, with the display's text hinting and with the slight
+// hinting that the GTK 4 engine always uses (support/pictures.ts). The GTK 4 window, whose page
+// the same engine draws, is held to the second in the view's area (its menu bar is the
+// toolkit's own).
 
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
-import { join, resolve } from 'node:path';
+import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
+import { dirname, join, resolve } from 'node:path';
 import type { WebDriver } from 'selenium-webdriver';
-import { describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it } from 'vitest';
 import { backend } from '../support/backend';
 import { waitFor } from '../support/harness';
 import { solveForD } from '../support/page_helpers';
 import { shownWindow } from '../support/windows';
 import { sessionStarter } from '../support/sessions';
 import {
+  backendHinting,
   captureWindow,
   comparePictures,
-  decodePng,
   encodePng,
   redrawWholeView,
+  referenceFile,
+  referencePicture,
+  setTextHinting,
   viewArea,
-  type Picture,
+  type TextHinting,
 } from '../support/pictures';
 
-const references = resolve(import.meta.dirname, '../fixtures/pictures');
 const taken = resolve(import.meta.dirname, '../../build/pictures');
 const updating = process.env.UPDATE_PICTURES === '1' && backend === 'gtk3';
 const TOLERANCE = 1;
@@ -61,15 +65,24 @@ async function reloadInLightLook(driver: WebDriver): Promise<void> {
   );
 }
 
-const CASES = [
+const LOOKS = [
   { name: 'dark-empty', light: false, typed: false },
   { name: 'dark-typed', light: false, typed: true },
   { name: 'light-empty', light: true, typed: false },
   { name: 'light-typed', light: true, typed: true },
 ];
+const HINTINGS: TextHinting[] = ['display default', 'slight'];
+// The GTK 4 engine hints only slightly, whatever the display says.
+const CASES = HINTINGS.filter(
+  (hinting) => backend === 'gtk3' || hinting === backendHinting,
+).flatMap((hinting) => LOOKS.map((look) => ({ ...look, hinting })));
 
 describe('the window at rest', () => {
-  it.each(CASES)('$name looks as it did', async ({ name, light, typed }) => {
+  afterEach(() => setTextHinting('display default'));
+
+  it.each(CASES)('$name with $hinting text hinting looks as it did', async (look) => {
+    const { name, light, typed, hinting } = look;
+    await setTextHinting(hinting);
     const { driver } = await start();
     await waitForRest(driver);
     if (light) await reloadInLightLook(driver);
@@ -82,22 +95,26 @@ describe('the window at rest', () => {
     const window = await captureWindow(windowId);
     const viewHeight: number = await driver.executeScript('return innerHeight * devicePixelRatio');
     const picture = backend === 'gtk3' ? window : viewArea(window, viewHeight);
-    const takenName = backend === 'gtk3' ? name : `${backend}-${name}`;
+    const takenName = [
+      backend === 'gtk3' ? '' : `${backend}-`,
+      name,
+      hinting === 'slight' ? '-slight' : '',
+    ].join('');
     mkdirSync(taken, { recursive: true });
     writeFileSync(join(taken, `${takenName}.png`), encodePng(window));
 
-    const referenceFile = join(references, `${name}.png`);
+    const reference = referenceFile(name, hinting);
     if (updating) {
-      mkdirSync(references, { recursive: true });
-      writeFileSync(referenceFile, encodePng(picture));
+      mkdirSync(dirname(reference), { recursive: true });
+      writeFileSync(reference, encodePng(picture));
     }
-    expect(existsSync(referenceFile), `no reference ${referenceFile}`).toBe(true);
-    const referenceWindow: Picture = decodePng(readFileSync(referenceFile));
-    const reference = backend === 'gtk3' ? referenceWindow : viewArea(referenceWindow, viewHeight);
-    const difference = comparePictures(reference, picture, TOLERANCE);
+    expect(existsSync(reference), `no reference ${reference}`).toBe(true);
+    const referenceWindow = referencePicture(name, hinting);
+    const expected = backend === 'gtk3' ? referenceWindow : viewArea(referenceWindow, viewHeight);
+    const difference = comparePictures(expected, picture, TOLERANCE);
     expect(
       difference,
-      `${name}: compare build/pictures/${takenName}.png with e2e/fixtures/pictures/${name}.png`,
+      `${name}: compare build/pictures/${takenName}.png with ${reference}`,
     ).toEqual({ sameSize: true, differing: 0, largestStep: expect.any(Number), box: null });
   });
 });

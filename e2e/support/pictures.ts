@@ -1,7 +1,10 @@
 import { execFile } from 'node:child_process';
+import { readFileSync } from 'node:fs';
+import { join, resolve } from 'node:path';
 import { promisify } from 'node:util';
 import { PNG } from 'pngjs';
 import type { WebDriver } from 'selenium-webdriver';
+import { backend } from './backend';
 
 const run = promisify(execFile);
 
@@ -113,4 +116,46 @@ export function viewArea(picture: Picture, height: number): Picture {
     height,
     data: Buffer.from(picture.data.subarray((picture.height - height) * rowBytes)),
   };
+}
+
+/**
+ * How the engine hints the page's text, which decides where every glyph and its edges fall.
+ * The GTK 3 engine (WebKitGTK 4.1) follows the display's font settings, which on a display that
+ * sets none mean full hinting. The GTK 4 engine (WebKitGTK 6.0) built for a GTK older than 4.16,
+ * Debian 12's, follows none: it always hints slightly and smooths edges in grey. So the GTK 4
+ * page is held to the GTK 3 window drawn with those settings, which the display's X resources
+ * give it.
+ */
+export type TextHinting = 'display default' | 'slight';
+
+/** How the backend under test hints text on the tests' displays, which set no font settings. */
+export const backendHinting: TextHinting = backend === 'gtk3' ? 'display default' : 'slight';
+
+const SLIGHT_HINTING_RESOURCES =
+  'Xft.antialias:\t1\nXft.hinting:\t1\nXft.hintstyle:\thintslight\nXft.rgba:\tnone\n';
+
+/**
+ * Gives the X display in `env` the font settings of `hinting` for the programs started after
+ * it: GTK reads the display's X resources as it opens the display.
+ */
+export async function setTextHinting(
+  hinting: TextHinting,
+  env: NodeJS.ProcessEnv = process.env,
+): Promise<void> {
+  const change =
+    hinting === 'slight'
+      ? ['-f', 'RESOURCE_MANAGER', '8s', '-set', 'RESOURCE_MANAGER', SLIGHT_HINTING_RESOURCES]
+      : ['-remove', 'RESOURCE_MANAGER'];
+  await run('xprop', ['-root', ...change], { env });
+}
+
+const referenceFolder = resolve(import.meta.dirname, '../fixtures/pictures');
+
+/** Where the reference picture of the GTK 3 window at rest named `name` lies. */
+export function referenceFile(name: string, hinting: TextHinting): string {
+  return join(referenceFolder, hinting === 'slight' ? 'slight-hinting' : '', `${name}.png`);
+}
+
+export function referencePicture(name: string, hinting: TextHinting): Picture {
+  return decodePng(readFileSync(referenceFile(name, hinting)));
 }
