@@ -160,8 +160,8 @@ test-wm: bootstrap-test e2e-program
 # from WebDriver, so on X the tests' clicks and keys go through the X server
 # (e2e/support/display_input.ts); on Wayland nothing gives the GTK 4 page input, and GTK 4.8
 # shows a screen reader none of it (e2e/desktops/accessibility.test.ts says why at its top).
-# The files about GTK 3 itself stay out; each says why at its top. Not yet a lane of make test:
-# the GTK 4 page's text is rasterised differently (e2e/page/pictures.test.ts fails there).
+# The files about GTK 3 itself stay out; each says why at its top. Its page is held to the GTK 3
+# pictures drawn with the slight text hinting that engine always uses (e2e/support/pictures.ts).
 GTK4_LEFT_OUT =
 test-gtk4: bootstrap-test page
 	$(call program,tavroOVAMI-gtk4 tavroOVAMI-gtk4-automation)
@@ -230,7 +230,7 @@ test-translations: bootstrap-test
 # but for lanes joined by commas: each starts its own display and buses, they share nothing and
 # are short, and they run beside each other.
 BESIDE_LANES = test-package
-TEST_LANES = test-core test-unit test-page test-e2e \
+TEST_LANES = test-core test-unit test-page test-e2e test-gtk4 \
   test-user,test-install,test-wayland,test-wm,test-a11y,test-hidpi,test-dev-server \
   test-sanitize test-fuzz
 test: bootstrap-test

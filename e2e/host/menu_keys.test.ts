@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { releaseBinary } from '../support/harness';
 import {
+  firstMenuEntryKeys,
   launch,
   pageScriptModule,
   pageScriptModuleLoads,
@@ -35,13 +36,13 @@ describe('the shipped window and its menu bar', () => {
   it('opens About from the menu bar; Ctrl+W closes the panel and Ctrl+Q quits from it', async () => {
     const app = start();
     const main = await windowOf(app, 'tavroOVAMI');
-    // F10 opens the first menu, whose first entry is About.
-    await pressKeys(main, 'F10', 'Down', 'Return');
+    // The first menu's first entry is About.
+    await pressKeys(main, ...firstMenuEntryKeys);
     await pressKeys(await windowOf(app, 'About tavroOVAMI'), 'ctrl+w');
     await windowGone(app, 'About tavroOVAMI');
     expect(app.ended()).toBeNull();
 
-    await pressKeys(main, 'F10', 'Down', 'Return');
+    await pressKeys(main, ...firstMenuEntryKeys);
     await pressKeys(await windowOf(app, 'About tavroOVAMI'), 'ctrl+q');
     expect(await app.end()).toBe(0);
   });

@@ -18,6 +18,13 @@ export const pageScriptModule = join(
  */
 export const pageScriptModuleLoads = backend === 'gtk3';
 
+/**
+ * The keys that choose the first entry of the first menu from the keyboard. F10 opens that menu
+ * in both toolkits, but GTK 3 highlights no entry yet where GTK 4 highlights the first.
+ */
+export const firstMenuEntryKeys =
+  backend === 'gtk3' ? ['F10', 'Down', 'Return'] : ['F10', 'Return'];
+
 /** One run of a program started directly, with data folders of its own. */
 export interface NativeRun {
   pid: number;
