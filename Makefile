@@ -156,18 +156,19 @@ test-wm: bootstrap-test e2e-program
 	$(DESKTOP_VITEST) window_manager
 
 # The end-to-end tests against the GTK 4 programs (E2E_BACKEND=gtk4, e2e/support/backend.ts):
-# the suite on the test display and the Wayland desktop's own file. That engine takes no input
-# from WebDriver, so on X the tests' clicks and keys go through the X server
+# the suite on the test display, and the Wayland, window-manager and double-density desktops'
+# own files (the last installs the release program). That engine takes no input from
+# WebDriver, so on X the tests' clicks and keys go through the X server
 # (e2e/support/display_input.ts); on Wayland nothing gives the GTK 4 page input, and GTK 4.8
 # shows a screen reader none of it (e2e/desktops/accessibility.test.ts says why at its top).
 # The files about GTK 3 itself stay out; each says why at its top. Its page is held to the GTK 3
 # pictures drawn with the slight text hinting that engine always uses (e2e/support/pictures.ts).
 GTK4_LEFT_OUT =
 test-gtk4: bootstrap-test page
-	$(call program,tavroOVAMI-gtk4 tavroOVAMI-gtk4-automation)
+	$(call program,tavroOVAMI tavroOVAMI-gtk4 tavroOVAMI-gtk4-automation)
 	E2E_BACKEND=gtk4 $(XVFB) npx vitest run --config e2e/vitest.config.ts \
 	  $(foreach file,$(GTK4_LEFT_OUT),--exclude '**/$(file)')
-	E2E_BACKEND=gtk4 $(DESKTOP_VITEST) wayland
+	E2E_BACKEND=gtk4 $(DESKTOP_VITEST) wayland window_manager high_density
 
 # The page and the menu through the accessibility bus, as a screen reader reads them.
 test-a11y: bootstrap-test e2e-program

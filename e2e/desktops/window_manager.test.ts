@@ -2,6 +2,7 @@ import type { WebDriver } from 'selenium-webdriver';
 import { describe, expect, it } from 'vitest';
 import { waitFor } from '../support/harness';
 import { ringColours, isColour, type ExpectedColour } from '../support/colours';
+import { menuEntryKeys } from '../support/native';
 import { fieldInputs, solveForD, waitForStillPage } from '../support/page_helpers';
 import { sessionStarter, desktopForTests } from '../support/sessions';
 import { findWindows } from '../support/windows';
@@ -165,6 +166,19 @@ describe('under a window manager', () => {
     );
   });
 
+  it('hands the keys back to the field that had them when a menu closes without a choice', async () => {
+    const { driver } = await start();
+    await programWindow();
+    const [fieldA] = await fieldInputs(driver);
+    await fieldA!.click();
+    await waitForStillPage(driver);
+    await pressKeys('F10', 'Escape');
+    // GTK 4 takes a moment to close the menu after Escape; keys typed before go to the menu.
+    await new Promise((done) => setTimeout(done, 1_000));
+    await pressKeys('7');
+    await expectSoon('the digit typed after the menu', () => fieldA!.getAttribute('value'), '7');
+  });
+
   it('Hide and Minimize minimise the window, and it comes back when activated', async () => {
     const { driver } = await start();
     const window = await programWindow();
@@ -184,14 +198,13 @@ describe('under a window manager', () => {
     const { driver } = await start();
     const window = await programWindow();
     const size = await windowSize(window);
-    // F10 opens the first menu and the Window menu is the fifth: its first entry, Minimize,
-    // shows that the keys reach it; Zoom is its second.
-    const windowMenu = ['F10', 'Right', 'Right', 'Right', 'Right', 'Down'];
-    await pressKeys(...windowMenu, 'Return');
+    // The Window menu is the fifth: its first entry, Minimize, shows that the keys reach it;
+    // Zoom is its second.
+    await pressKeys(...menuEntryKeys(4, 0));
     await expectSoon('the states after Minimize', () => windowStates(window), ['HIDDEN']);
     await x('xdotool', 'windowactivate', '--sync', window);
     await expectSoon('the states after restoring', () => windowStates(window), []);
-    await pressKeys(...windowMenu, 'Down', 'Return');
+    await pressKeys(...menuEntryKeys(4, 1));
     // The menu has closed and handed the keys back to the page before the state is read.
     await expectSoon(
       'the focus back in the page',

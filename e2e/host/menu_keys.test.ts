@@ -1,8 +1,8 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { releaseBinary } from '../support/harness';
 import {
-  firstMenuEntryKeys,
   launch,
+  menuEntryKeys,
   pageScriptModule,
   pageScriptModuleLoads,
   pressKeys,
@@ -37,12 +37,12 @@ describe('the shipped window and its menu bar', () => {
     const app = start();
     const main = await windowOf(app, 'tavroOVAMI');
     // The first menu's first entry is About.
-    await pressKeys(main, ...firstMenuEntryKeys);
+    await pressKeys(main, ...menuEntryKeys(0, 0));
     await pressKeys(await windowOf(app, 'About tavroOVAMI'), 'ctrl+w');
     await windowGone(app, 'About tavroOVAMI');
     expect(app.ended()).toBeNull();
 
-    await pressKeys(main, ...firstMenuEntryKeys);
+    await pressKeys(main, ...menuEntryKeys(0, 0));
     await pressKeys(await windowOf(app, 'About tavroOVAMI'), 'ctrl+q');
     expect(await app.end()).toBe(0);
   });

@@ -19,11 +19,19 @@ export const pageScriptModule = join(
 export const pageScriptModuleLoads = backend === 'gtk3';
 
 /**
- * The keys that choose the first entry of the first menu from the keyboard. F10 opens that menu
- * in both toolkits, but GTK 3 highlights no entry yet where GTK 4 highlights the first.
+ * The keys that choose an entry of the menu bar, the menu and the entry counted from 0. F10
+ * opens the first menu and Right the next in both toolkits, but GTK 3 highlights no entry of
+ * the opened menu yet where GTK 4 highlights its first.
  */
-export const firstMenuEntryKeys =
-  backend === 'gtk3' ? ['F10', 'Down', 'Return'] : ['F10', 'Return'];
+export function menuEntryKeys(menu: number, entry: number): string[] {
+  const downs = backend === 'gtk3' ? entry + 1 : entry;
+  return [
+    'F10',
+    ...Array<string>(menu).fill('Right'),
+    ...Array<string>(downs).fill('Down'),
+    'Return',
+  ];
+}
 
 /** One run of a program started directly, with data folders of its own. */
 export interface NativeRun {

@@ -1,10 +1,47 @@
 #include "window.hpp"
 
+#include "glib/glib_ptr.hpp"
 #include "menu.hpp"
 #include "runtime/report.hpp"
 #include "window_icon.hpp"
 
 namespace runtime::gtk4 {
+
+namespace {
+
+// Whether the keyboard focus sits on the menu bar itself, outside every open menu.
+bool focus_on_menu_bar(GtkWindow* window) {
+    GtkWidget* focus = gtk_window_get_focus(window);
+    return focus != nullptr &&
+           gtk_widget_get_ancestor(focus, GTK_TYPE_POPOVER_MENU_BAR) != nullptr &&
+           gtk_widget_get_ancestor(focus, GTK_TYPE_POPOVER) == nullptr;
+}
+
+// GTK 3 gives the keys back to the page when a menu closes, by a choice or by Escape; GTK 4
+// leaves them on the menu bar, where typed digits go nowhere. The focus passes through the bar
+// too as the keys move from one menu to the next, whose menu then takes it before the loop is
+// idle again: only focus that has stayed on the bar goes back to the view.
+void return_focus_from_menu_bar(GObject* window, GParamSpec*, gpointer view) {
+    if (!focus_on_menu_bar(GTK_WINDOW(window))) {
+        return;
+    }
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT_IDLE,
+        [](gpointer data) -> gboolean {
+            const auto* weak = static_cast<glib::GWeakPtr<GtkWidget>*>(data);
+            if (const glib::GObjectPtr<GtkWidget> view = weak->lock()) {
+                auto* window = GTK_WINDOW(gtk_widget_get_root(view.get()));
+                if (window != nullptr && focus_on_menu_bar(window)) {
+                    gtk_widget_grab_focus(view.get());
+                }
+            }
+            return G_SOURCE_REMOVE;
+        },
+        new glib::GWeakPtr<GtkWidget>(GTK_WIDGET(view)),
+        [](gpointer data) { delete static_cast<glib::GWeakPtr<GtkWidget>*>(data); });
+}
+
+} // namespace
 
 void open_page_window(backend::Native& native, std::size_t view_index,
                       const WindowSettings& settings, const IconImage& icon,
@@ -39,6 +76,7 @@ void open_page_window(backend::Native& native, std::size_t view_index,
                                 static_cast<int>(settings.size.height));
     gtk_window_set_child(window, GTK_WIDGET(view));
     add_window_actions(GTK_APPLICATION_WINDOW(widget), view);
+    g_signal_connect(window, "notify::focus-widget", G_CALLBACK(return_focus_from_menu_bar), view);
     if (settings.visible) {
         gtk_window_present(window);
     }

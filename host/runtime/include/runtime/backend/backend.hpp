@@ -244,6 +244,9 @@ class Backend {
     // - About opens the panel as `about` says: its texts, its picture (none: the system's), and
     //   whether it is a modal dialog of the window it was opened over. While it is open, Quit's
     //   key still quits, and Close Window's key closes the panel, the window that has the keys.
+    // - When a menu closes, by a choice or by Escape, the keys go back to the view that had
+    //   them, as they do on macOS: a toolkit that leaves them on its menu bar (GTK 4) hands them
+    //   back, or the next digit the user types goes nowhere.
     virtual void install_menu(const MenuBar& bar, const AboutOptions& about) = 0;
 
     // Within `ready`: the window around the view `view_index` from its settings (the fields
