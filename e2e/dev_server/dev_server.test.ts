@@ -55,8 +55,9 @@ describe('the development-server build', () => {
     // reload sent now would reach nobody, so it is sent again until the page reloads.
     await waitFor('the page to reload', async () => {
       server!.ws.send({ type: 'full-reload' });
-      const state = await pageState(app.driver);
-      return state.mark !== mark && state.href === DEV_ADDRESS ? true : undefined;
+      // The reload may unload the page in the middle of reading it: then it is read again.
+      const state = await pageState(app.driver).catch(() => undefined);
+      return state && state.mark !== mark && state.href === DEV_ADDRESS ? true : undefined;
     });
     const address = 'https://example.com/after-the-reload';
     expect(await invokeFromPage(app.driver, 'plugin:shell|open', { path: address })).toEqual({

@@ -1,9 +1,10 @@
 // The one way the tests start the program: each test file gets a starter, and every session it
 // started ends after each test, with its program gone and its data folder removed.
+import { join } from 'node:path';
 import { afterAll, afterEach, beforeAll, expect } from 'vitest';
 import { startDesktop, type Desktop, type DesktopOptions } from './desktops';
 import { removeDataHome, startApp, waitFor, type AppOptions, type AppSession } from './harness';
-import { descendants, runningProcesses } from './process_tree';
+import { descendants, processesWith, runningProcesses } from './process_tree';
 
 /**
  * Ends a session and waits for the program to exit and for every process it had started (its
@@ -65,7 +66,14 @@ export function sessionStarter(
   const dataHomes = new Set<string>();
   afterEach(async () => {
     await Promise.all(sessions.splice(0).map(endSession));
-    for (const dataHome of dataHomes) removeDataHome(dataHome);
+    for (const dataHome of dataHomes) {
+      // A process the program started after the session's list was taken (a web process for a
+      // reloaded page, say) may still write there: every process given the folder ends first.
+      await waitFor('the processes given the data folder to end', () =>
+        processesWith(`XDG_CACHE_HOME=${join(dataHome, 'cache')}`).length === 0 ? true : undefined,
+      );
+      removeDataHome(dataHome);
+    }
     dataHomes.clear();
   });
   return async (options = {}) => {
