@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-namespace runtime::gtk {
+namespace runtime::webkit {
 
 namespace {
 
@@ -51,4 +51,4 @@ void install_automation_probe(WebKitUserContentManager* content, ThreadPool& wor
                      &workers);
 }
 
-} // namespace runtime::gtk
+} // namespace runtime::webkit

@@ -1,5 +1,5 @@
-#include "automation_probe.hpp"
 #include "native.hpp"
+#include "webkit/automation_probe.hpp"
 #include "webkit_ptr.hpp"
 
 namespace runtime::backend::modes {
@@ -42,7 +42,7 @@ void allow_automation(Native& native, const Application&) {
 }
 
 void probe_host_state(Native& native, std::size_t view_index) {
-    gtk::install_automation_probe(
+    webkit::install_automation_probe(
         webkit_web_view_get_user_content_manager(native.views.at(view_index)), *native.app.workers);
 }
 
