@@ -1,13 +1,14 @@
 #include "gtk_backend.hpp"
 
+#include "display_watch.hpp"
 #include "engine_options.hpp"
-#include "faults.hpp"
 #include "glib/fatal_log.hpp"
 #include "gtk_menu.hpp"
 #include "runtime/builder.hpp"
 #include "runtime/report.hpp"
 #include "web_context.hpp"
 #include "web_view.hpp"
+#include "webkit/web_process_watch.hpp"
 #include "window.hpp"
 
 #include <utility>
@@ -75,7 +76,7 @@ std::size_t GtkBackend::start_view(const backend::ViewDescription& view) {
     native_.views.push_back(web_view);
     backend::modes::probe_host_state(native_, index);
     backend::modes::watch_first_frame(native_, index);
-    load_again_when_web_process_ends(web_view, view.start_address, view.unanswered_limit);
+    webkit::load_again_when_web_process_ends(web_view, view.start_address, view.unanswered_limit);
     webkit_web_view_load_uri(web_view, view.start_address.c_str());
     return index;
 }

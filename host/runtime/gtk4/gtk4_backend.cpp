@@ -1,6 +1,6 @@
 #include "gtk4_backend.hpp"
 
-#include "faults.hpp"
+#include "display_watch.hpp"
 #include "glib/fatal_log.hpp"
 #include "menu.hpp"
 #include "page_scheme.hpp"
@@ -8,6 +8,7 @@
 #include "runtime/report.hpp"
 #include "view_settings.hpp"
 #include "web_view.hpp"
+#include "webkit/web_process_watch.hpp"
 #include "window.hpp"
 
 #include <clocale>
@@ -80,7 +81,7 @@ std::size_t Gtk4Backend::start_view(const backend::ViewDescription& view) {
     native_.views.push_back(web_view);
     backend::modes::probe_host_state(native_, index);
     backend::modes::watch_first_frame(native_, index);
-    load_again_when_web_process_ends(web_view, view.start_address, view.unanswered_limit);
+    webkit::load_again_when_web_process_ends(web_view, view.start_address, view.unanswered_limit);
     webkit_web_view_load_uri(web_view, view.start_address.c_str());
     return index;
 }

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+namespace runtime::gtk {
+
+// Ends the program through backend::display_lost as soon as the connection to `display` breaks,
+// before GDK ends it on its own.
+void end_when_display_lost(GdkDisplay* display);
+
+} // namespace runtime::gtk
