@@ -1,11 +1,9 @@
 #include "gtk_menu.hpp"
 
+#include "glib/application_menu.hpp"
 #include "glib/glib_ptr.hpp"
 #include "window.hpp"
 
-#include <algorithm>
-#include <cctype>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,126 +12,6 @@
 namespace runtime::gtk {
 
 namespace {
-
-// The GTK action each of the model's actions names, in the application's ("app") or the window's
-// ("win") scope. The desktop's conventions (desktop_menu_entry) say which entries are left out
-// and what the others run; the names stay the model's, so that each entry keeps its own key.
-// Services and Hide Others have none: GTK has nothing they could run.
-struct GtkAction {
-    MenuAction action;
-    std::string_view scope;
-    const char* name;
-};
-
-constexpr GtkAction gtk_actions[] = {
-    {MenuAction::About, "app", "about"},
-    {MenuAction::Hide, "win", "hide"},
-    {MenuAction::Quit, "app", "quit"},
-    {MenuAction::CloseWindow, "win", "close"},
-    {MenuAction::Undo, "win", "undo"},
-    {MenuAction::Redo, "win", "redo"},
-    {MenuAction::Cut, "win", "cut"},
-    {MenuAction::Copy, "win", "copy"},
-    {MenuAction::Paste, "win", "paste"},
-    {MenuAction::SelectAll, "win", "select-all"},
-    {MenuAction::ToggleFullScreen, "win", "fullscreen"},
-    {MenuAction::Minimize, "win", "minimize"},
-    {MenuAction::Zoom, "win", "zoom"},
-};
-
-// "app.about" and the like; nothing for an action GTK has none for.
-[[nodiscard]] std::optional<std::string> action_name(MenuAction action) {
-    for (const GtkAction& entry : gtk_actions) {
-        if (entry.action == action) {
-            return std::string(entry.scope) + "." + entry.name;
-        }
-    }
-    return std::nullopt;
-}
-
-// The desktop's key in GTK's syntax ("Ctrl+Shift+Z" → "<Control><Shift>z"); nothing for a key
-// that is not one a Linux desktop types (desktop_menu_entry leaves no CmdOrCtrl there).
-[[nodiscard]] std::optional<std::string> gtk_accelerator(std::string_view text) {
-    const std::optional<Accelerator> parsed = parse_accelerator(text);
-    if (!parsed || parsed->command_or_control || parsed->command) {
-        return std::nullopt;
-    }
-    std::string accelerator;
-    if (parsed->control) {
-        accelerator += "<Control>";
-    }
-    if (parsed->shift) {
-        accelerator += "<Shift>";
-    }
-    if (parsed->alt) {
-        accelerator += "<Alt>";
-    }
-    if (parsed->key.size() == 1) {
-        // GTK names letter keys by their lower-case key symbol.
-        accelerator += static_cast<char>(std::tolower(static_cast<unsigned char>(parsed->key[0])));
-    } else {
-        accelerator += parsed->key;
-    }
-    return accelerator;
-}
-
-using AcceleratorsByAction = std::map<std::string, std::vector<std::string>>;
-
-// GMenu has no separators: entries between two separators form a section, and the menu
-// draws a line between sections. Sections left empty by dropped entries vanish.
-[[nodiscard]] glib::GObjectPtr<GMenu> build_menu(const std::vector<MenuItem>& items,
-                                                 AcceleratorsByAction& accelerators) {
-    glib::GObjectPtr<GMenu> menu(g_menu_new());
-    std::vector<glib::GObjectPtr<GMenu>> sections(1, glib::GObjectPtr<GMenu>(g_menu_new()));
-    for (const MenuItem& item : items) {
-        switch (item.kind) {
-        case MenuItem::Kind::Separator:
-            sections.emplace_back(g_menu_new());
-            break;
-        case MenuItem::Kind::Submenu: {
-            const glib::GObjectPtr<GMenu> submenu = build_menu(item.children, accelerators);
-            g_menu_append_submenu(sections.back().get(), to_mnemonic_label(item.label).c_str(),
-                                  G_MENU_MODEL(submenu.get()));
-            break;
-        }
-        case MenuItem::Kind::Action: {
-            const auto entry =
-                desktop_menu_entry(platform_menu_conventions(), *item.action, item.accelerator);
-            const std::optional<std::string> name =
-                entry ? action_name(*item.action) : std::nullopt;
-            if (!name) {
-                break;
-            }
-            const std::string& detailed = *name;
-            g_menu_append(sections.back().get(), to_mnemonic_label(item.label).c_str(),
-                          detailed.c_str());
-            if (entry->accelerator) {
-                if (auto key = gtk_accelerator(*entry->accelerator)) {
-                    auto& keys = accelerators[detailed];
-                    if (std::find(keys.begin(), keys.end(), *key) == keys.end()) {
-                        keys.push_back(std::move(*key));
-                    }
-                }
-            }
-            break;
-        }
-        }
-    }
-
-    std::vector<GMenu*> filled;
-    for (const auto& section : sections) {
-        if (g_menu_model_get_n_items(G_MENU_MODEL(section.get())) > 0) {
-            filled.push_back(section.get());
-        }
-    }
-    if (filled.size() == 1) {
-        return glib::GObjectPtr<GMenu>::share(filled.front());
-    }
-    for (GMenu* section : filled) {
-        g_menu_append_section(menu.get(), nullptr, G_MENU_MODEL(section));
-    }
-    return menu;
-}
 
 // What the About action needs after start-up; owned by the application object.
 struct AboutTarget {
@@ -297,10 +175,10 @@ void on_editing_command(GSimpleAction* action, GVariant*, gpointer data) {
 } // namespace
 
 void install_menu_bar(GtkApplication* app, const MenuBar& bar, const AboutOptions& about) {
-    AcceleratorsByAction accelerators;
+    glib::AcceleratorsByAction accelerators;
     const glib::GObjectPtr<GMenu> menubar(g_menu_new());
     for (const MenuItem& menu : bar.menus) {
-        const glib::GObjectPtr<GMenu> submenu = build_menu(menu.children, accelerators);
+        const glib::GObjectPtr<GMenu> submenu = glib::build_menu(menu.children, accelerators);
         g_menu_append_submenu(menubar.get(), to_mnemonic_label(menu.label).c_str(),
                               G_MENU_MODEL(submenu.get()));
     }
@@ -326,12 +204,17 @@ void install_menu_bar(GtkApplication* app, const MenuBar& bar, const AboutOption
 
 void install_window_actions(GtkApplicationWindow* window, WebKitWebView* view) {
     std::vector<GActionEntry> window_entries;
-    for (const GtkAction& action : gtk_actions) {
-        const auto entry =
-            desktop_menu_entry(platform_menu_conventions(), action.action, std::nullopt);
+    std::vector<std::string> names;
+    names.reserve(std::size(glib::window_actions));
+    for (const MenuAction action : glib::window_actions) {
+        const auto entry = desktop_menu_entry(platform_menu_conventions(), action, std::nullopt);
         const WindowHandler handler = entry ? window_handler(entry->runs) : nullptr;
-        if (action.scope == "win" && handler != nullptr) {
-            window_entries.push_back({action.name, handler, nullptr, nullptr, nullptr, {}});
+        const std::optional<std::string> name = glib::action_name(action);
+        if (handler != nullptr && name) {
+            // "win.hide" → "hide"; the entries keep pointers into the reserved names.
+            names.push_back(name->substr(4));
+            window_entries.push_back(
+                {names.back().c_str(), handler, nullptr, nullptr, nullptr, {}});
         }
     }
     g_action_map_add_action_entries(G_ACTION_MAP(window), window_entries.data(),

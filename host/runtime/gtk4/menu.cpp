@@ -1,11 +1,9 @@
 #include "menu.hpp"
 
+#include "glib/application_menu.hpp"
 #include "glib/glib_ptr.hpp"
 #include "texture.hpp"
 
-#include <algorithm>
-#include <cctype>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,126 +12,6 @@
 namespace runtime::gtk4 {
 
 namespace {
-
-// The GTK action each of the model's actions names, in the application's ("app") or the window's
-// ("win") scope. The names stay the model's, so that each entry keeps its own key; what an
-// entry runs is the desktop's (desktop_menu_entry): Hide, say, is named "win.hide" and
-// minimizes. Services and Hide Others have none: GTK has nothing they could run.
-std::optional<std::string> action_name(MenuAction action) {
-    switch (action) {
-    case MenuAction::About:
-        return "app.about";
-    case MenuAction::Quit:
-        return "app.quit";
-    case MenuAction::Hide:
-        return "win.hide";
-    case MenuAction::CloseWindow:
-        return "win.close";
-    case MenuAction::Minimize:
-        return "win.minimize";
-    case MenuAction::Zoom:
-        return "win.zoom";
-    case MenuAction::ToggleFullScreen:
-        return "win.fullscreen";
-    case MenuAction::Undo:
-        return "win.undo";
-    case MenuAction::Redo:
-        return "win.redo";
-    case MenuAction::Cut:
-        return "win.cut";
-    case MenuAction::Copy:
-        return "win.copy";
-    case MenuAction::Paste:
-        return "win.paste";
-    case MenuAction::SelectAll:
-        return "win.select-all";
-    case MenuAction::Services:
-    case MenuAction::HideOthers:
-        return std::nullopt;
-    }
-    return std::nullopt;
-}
-
-// The model's key ("CmdOrCtrl+Shift+Z") in GTK's syntax ("<Control><Shift>z"); nothing when it
-// is not one.
-std::optional<std::string> gtk_accelerator(const std::string& text) {
-    const std::optional<Accelerator> parsed = parse_accelerator(text);
-    if (!parsed) {
-        return std::nullopt;
-    }
-    // The desktop has put each key in its own modifiers already (desktop_menu_entry).
-    std::string accelerator;
-    if (parsed->control || parsed->command_or_control) {
-        accelerator += "<Control>";
-    }
-    if (parsed->command) {
-        accelerator += "<Meta>";
-    }
-    if (parsed->shift) {
-        accelerator += "<Shift>";
-    }
-    if (parsed->alt) {
-        accelerator += "<Alt>";
-    }
-    std::string key = parsed->key;
-    if (key.size() == 1) {
-        // GTK names letter keys by their lower-case key symbol.
-        key[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(key[0])));
-    }
-    return accelerator + key;
-}
-
-// Every key of an action: "Close Window" is in two menus, with one key.
-using AcceleratorsByAction = std::map<std::string, std::vector<std::string>>;
-
-// GMenu has no separators: entries between two separators form a section, and the menu draws a
-// line between sections. Sections left empty by dropped entries vanish.
-glib::GObjectPtr<GMenu> build_menu(const std::vector<MenuItem>& items, AcceleratorsByAction& keys) {
-    glib::GObjectPtr<GMenu> menu(g_menu_new());
-    glib::GObjectPtr<GMenu> section(g_menu_new());
-    const auto close_section = [&] {
-        if (g_menu_model_get_n_items(G_MENU_MODEL(section.get())) > 0) {
-            g_menu_append_section(menu.get(), nullptr, G_MENU_MODEL(section.get()));
-        }
-        section = glib::GObjectPtr<GMenu>(g_menu_new());
-    };
-    for (const MenuItem& item : items) {
-        const std::string label = to_mnemonic_label(item.label);
-        switch (item.kind) {
-        case MenuItem::Kind::Separator:
-            close_section();
-            break;
-        case MenuItem::Kind::Submenu: {
-            const glib::GObjectPtr<GMenu> submenu = build_menu(item.children, keys);
-            g_menu_append_submenu(section.get(), label.c_str(), G_MENU_MODEL(submenu.get()));
-            break;
-        }
-        case MenuItem::Kind::Action: {
-            const std::optional<DesktopMenuEntry> entry =
-                item.action ? desktop_menu_entry(platform_menu_conventions(), *item.action,
-                                                 item.accelerator)
-                            : std::nullopt;
-            const std::optional<std::string> action =
-                entry ? action_name(*item.action) : std::nullopt;
-            if (!action) {
-                break;
-            }
-            g_menu_append(section.get(), label.c_str(), action->c_str());
-            if (entry->accelerator) {
-                if (auto key = gtk_accelerator(*entry->accelerator)) {
-                    auto& list = keys[*action];
-                    if (std::find(list.begin(), list.end(), *key) == list.end()) {
-                        list.push_back(std::move(*key));
-                    }
-                }
-            }
-            break;
-        }
-        }
-    }
-    close_section();
-    return menu;
-}
 
 struct AboutTarget {
     GtkApplication* application;
@@ -249,10 +127,6 @@ WindowHandler window_handler(MenuAction runs) {
     }
 }
 
-constexpr MenuAction window_actions[] = {MenuAction::Hide, MenuAction::CloseWindow,
-                                         MenuAction::Minimize, MenuAction::Zoom,
-                                         MenuAction::ToggleFullScreen};
-
 struct EditingCommand {
     const char* action;
     const char* command;
@@ -288,10 +162,10 @@ void run_editing_command(GSimpleAction* action, GVariant*, gpointer data) {
 } // namespace
 
 void install_menu(GtkApplication* application, const MenuBar& bar, const AboutOptions& about) {
-    AcceleratorsByAction keys;
+    glib::AcceleratorsByAction keys;
     const glib::GObjectPtr<GMenu> menubar(g_menu_new());
     for (const MenuItem& menu : bar.menus) {
-        const glib::GObjectPtr<GMenu> submenu = build_menu(menu.children, keys);
+        const glib::GObjectPtr<GMenu> submenu = glib::build_menu(menu.children, keys);
         g_menu_append_submenu(menubar.get(), to_mnemonic_label(menu.label).c_str(),
                               G_MENU_MODEL(submenu.get()));
     }
@@ -320,11 +194,11 @@ void install_menu(GtkApplication* application, const MenuBar& bar, const AboutOp
 void add_window_actions(GtkApplicationWindow* window, WebKitWebView* view) {
     std::vector<GActionEntry> window_entries;
     std::vector<std::string> names;
-    names.reserve(std::size(window_actions));
-    for (const MenuAction action : window_actions) {
+    names.reserve(std::size(glib::window_actions));
+    for (const MenuAction action : glib::window_actions) {
         const auto entry = desktop_menu_entry(platform_menu_conventions(), action, std::nullopt);
         const WindowHandler handler = entry ? window_handler(entry->runs) : nullptr;
-        const std::optional<std::string> name = action_name(action);
+        const std::optional<std::string> name = glib::action_name(action);
         if (handler != nullptr && name) {
             // "win.hide" → "hide"
             names.push_back(name->substr(4));
