@@ -179,6 +179,21 @@ describe('under a window manager', () => {
     await expectSoon('the digit typed after the menu', () => fieldA!.getAttribute('value'), '7');
   });
 
+  it('cuts, pastes, undoes and selects in the fields through the Edit keys', async () => {
+    const { driver } = await start();
+    await programWindow();
+    const [fieldA, fieldB] = await fieldInputs(driver);
+    await fieldA!.click();
+    await waitForStillPage(driver);
+    await pressKeys('1', '2', 'ctrl+a', 'ctrl+x');
+    await expectSoon('A after the cut', () => fieldA!.getAttribute('value'), '');
+    await fieldB!.click();
+    await pressKeys('ctrl+v');
+    await expectSoon('B after the paste', () => fieldB!.getAttribute('value'), '12');
+    await pressKeys('ctrl+z');
+    await expectSoon('B after the undo', () => fieldB!.getAttribute('value'), '');
+  });
+
   it('Hide and Minimize minimise the window, and it comes back when activated', async () => {
     const { driver } = await start();
     const window = await programWindow();

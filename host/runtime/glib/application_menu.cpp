@@ -40,6 +40,25 @@ std::optional<std::string> action_name(MenuAction action) {
     return std::nullopt;
 }
 
+void add_window_actions(GActionMap* window, WindowHandler (*handler_for)(MenuAction)) {
+    std::vector<GActionEntry> entries;
+    std::vector<std::string> names;
+    // The entries point into the names, which never move once reserved.
+    names.reserve(std::size(window_actions));
+    for (const MenuAction action : window_actions) {
+        const auto entry = desktop_menu_entry(platform_menu_conventions(), action, std::nullopt);
+        const WindowHandler handler = entry ? handler_for(entry->runs) : nullptr;
+        const std::optional<std::string> name = action_name(action);
+        if (handler != nullptr && name) {
+            // "win.hide" → "hide"
+            names.push_back(name->substr(4));
+            entries.push_back({names.back().c_str(), handler, nullptr, nullptr, nullptr, {}});
+        }
+    }
+    g_action_map_add_action_entries(window, entries.data(), static_cast<gint>(entries.size()),
+                                    window);
+}
+
 std::optional<std::string> gtk_accelerator(std::string_view text) {
     const std::optional<Accelerator> parsed = parse_accelerator(text);
     if (!parsed || parsed->command_or_control || parsed->command) {

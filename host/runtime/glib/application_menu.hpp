@@ -27,6 +27,14 @@ inline constexpr MenuAction window_actions[] = {MenuAction::Hide, MenuAction::Cl
                                                 MenuAction::Minimize, MenuAction::Zoom,
                                                 MenuAction::ToggleFullScreen};
 
+// What the window does itself when a window action runs, as a GAction's handler; nothing for an
+// action it does not carry out.
+using WindowHandler = void (*)(GSimpleAction*, GVariant*, gpointer);
+
+// Adds to `window` those of window_actions that the desktop shows (desktop_menu_entry), each
+// running the handler `handler_for` gives for what it runs there, with `window` as its data.
+void add_window_actions(GActionMap* window, WindowHandler (*handler_for)(MenuAction));
+
 // The desktop's key in GTK's syntax ("Ctrl+Shift+Z" → "<Control><Shift>z"); nothing for a key
 // that is not one a Linux desktop types (desktop_menu_entry leaves no CmdOrCtrl there).
 [[nodiscard]] std::optional<std::string> gtk_accelerator(std::string_view text);

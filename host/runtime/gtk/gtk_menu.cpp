@@ -2,11 +2,11 @@
 
 #include "glib/application_menu.hpp"
 #include "glib/glib_ptr.hpp"
+#include "webkit/editing_actions.hpp"
 #include "window.hpp"
 
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace runtime::gtk {
@@ -117,10 +117,8 @@ gboolean on_window_state(GtkWidget* widget, GdkEventWindowState* event, gpointer
     return FALSE;
 }
 
-using WindowHandler = void (*)(GSimpleAction*, GVariant*, gpointer);
-
 // What the window does itself for an action; nothing for the others.
-[[nodiscard]] WindowHandler window_handler(MenuAction action) {
+[[nodiscard]] glib::WindowHandler window_handler(MenuAction action) {
     switch (action) {
     case MenuAction::CloseWindow:
         return on_close;
@@ -132,43 +130,6 @@ using WindowHandler = void (*)(GSimpleAction*, GVariant*, gpointer);
         return on_fullscreen;
     default:
         return nullptr;
-    }
-}
-
-// The web view the editing actions act on. A weak reference: the view is a child of the
-// window and may be gone before the window's actions are.
-struct EditingTarget {
-    glib::GWeakPtr<WebKitWebView> view;
-};
-
-void delete_editing_target(gpointer data) {
-    delete static_cast<EditingTarget*>(data);
-}
-
-struct EditingCommand {
-    const char* action;
-    const char* command;
-};
-
-constexpr EditingCommand editing_commands[] = {
-    {"undo", WEBKIT_EDITING_COMMAND_UNDO},   {"redo", WEBKIT_EDITING_COMMAND_REDO},
-    {"cut", WEBKIT_EDITING_COMMAND_CUT},     {"copy", WEBKIT_EDITING_COMMAND_COPY},
-    {"paste", WEBKIT_EDITING_COMMAND_PASTE}, {"select-all", WEBKIT_EDITING_COMMAND_SELECT_ALL},
-};
-
-// The page's focused field takes the command, as it would take the key press itself.
-void on_editing_command(GSimpleAction* action, GVariant*, gpointer data) {
-    auto* target = static_cast<EditingTarget*>(data);
-    const glib::GObjectPtr<WebKitWebView> view = target->view.lock();
-    if (!view) {
-        return;
-    }
-    const std::string_view name = g_action_get_name(G_ACTION(action));
-    for (const EditingCommand& entry : editing_commands) {
-        if (name == entry.action) {
-            webkit_web_view_execute_editing_command(view.get(), entry.command);
-            return;
-        }
     }
 }
 
@@ -203,34 +164,9 @@ void install_menu_bar(GtkApplication* app, const MenuBar& bar, const AboutOption
 }
 
 void install_window_actions(GtkApplicationWindow* window, WebKitWebView* view) {
-    std::vector<GActionEntry> window_entries;
-    std::vector<std::string> names;
-    names.reserve(std::size(glib::window_actions));
-    for (const MenuAction action : glib::window_actions) {
-        const auto entry = desktop_menu_entry(platform_menu_conventions(), action, std::nullopt);
-        const WindowHandler handler = entry ? window_handler(entry->runs) : nullptr;
-        const std::optional<std::string> name = glib::action_name(action);
-        if (handler != nullptr && name) {
-            // "win.hide" → "hide"; the entries keep pointers into the reserved names.
-            names.push_back(name->substr(4));
-            window_entries.push_back(
-                {names.back().c_str(), handler, nullptr, nullptr, nullptr, {}});
-        }
-    }
-    g_action_map_add_action_entries(G_ACTION_MAP(window), window_entries.data(),
-                                    static_cast<gint>(window_entries.size()), window);
+    glib::add_window_actions(G_ACTION_MAP(window), window_handler);
     g_signal_connect(window, "window-state-event", G_CALLBACK(on_window_state), nullptr);
-
-    auto* target = new EditingTarget{glib::GWeakPtr<WebKitWebView>(view)};
-    g_object_set_data_full(G_OBJECT(window), "runtime-editing-target", target,
-                           delete_editing_target);
-    std::vector<GActionEntry> editing_entries;
-    for (const EditingCommand& entry : editing_commands) {
-        editing_entries.push_back(
-            {entry.action, on_editing_command, nullptr, nullptr, nullptr, {}});
-    }
-    g_action_map_add_action_entries(G_ACTION_MAP(window), editing_entries.data(),
-                                    static_cast<gint>(editing_entries.size()), target);
+    webkit::add_editing_actions(G_ACTION_MAP(window), view);
 }
 
 } // namespace runtime::gtk
