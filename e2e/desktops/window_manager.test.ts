@@ -27,6 +27,14 @@ async function pressKeys(...keys: string[]): Promise<void> {
   await x('xdotool', 'key', '--delay', '150', ...keys);
 }
 
+/**
+ * Keys through the menu bar, slower: a menu takes a moment to open, longer on a busy machine,
+ * and a key that comes before it has goes elsewhere.
+ */
+async function pressMenuKeys(...keys: string[]): Promise<void> {
+  await x('xdotool', 'key', '--delay', '500', ...keys);
+}
+
 /** The window's states as the window manager keeps them (_NET_WM_STATE), but focus. */
 async function windowStates(window: string): Promise<string[]> {
   const line = await x('xprop', '-id', window, '_NET_WM_STATE');
@@ -172,7 +180,7 @@ describe('under a window manager', () => {
     const [fieldA] = await fieldInputs(driver);
     await fieldA!.click();
     await waitForStillPage(driver);
-    await pressKeys('F10', 'Escape');
+    await pressMenuKeys('F10', 'Escape');
     // GTK 4 takes a moment to close the menu after Escape; keys typed before go to the menu.
     await new Promise((done) => setTimeout(done, 1_000));
     await pressKeys('7');
@@ -215,11 +223,11 @@ describe('under a window manager', () => {
     const size = await windowSize(window);
     // The Window menu is the fifth: its first entry, Minimize, shows that the keys reach it;
     // Zoom is its second.
-    await pressKeys(...menuEntryKeys(4, 0));
+    await pressMenuKeys(...menuEntryKeys(4, 0));
     await expectSoon('the states after Minimize', () => windowStates(window), ['HIDDEN']);
     await x('xdotool', 'windowactivate', '--sync', window);
     await expectSoon('the states after restoring', () => windowStates(window), []);
-    await pressKeys(...menuEntryKeys(4, 1));
+    await pressMenuKeys(...menuEntryKeys(4, 1));
     // The menu has closed and handed the keys back to the page before the state is read.
     await expectSoon(
       'the focus back in the page',
