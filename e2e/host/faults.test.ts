@@ -35,7 +35,7 @@ import {
   type PictureDifference,
 } from '../support/pictures';
 import { endSession, sessionStarter } from '../support/sessions';
-import { findWindows, shownWindow } from '../support/windows';
+import { findWindows, shownWindow, type FoundWindow } from '../support/windows';
 
 const execute = promisify(execFile);
 
@@ -128,6 +128,40 @@ async function windowAtRest(
   return last;
 }
 
+/** The program's window, for input through the X server: WebDriver waits on the page. */
+async function programWindow(run: WatchedRun): Promise<FoundWindow> {
+  return waitFor('the window', async () => (await findWindows('tavroOVAMI', { pid: run.pid }))[0]);
+}
+
+/** The pointer comes in from a corner of the screen, crosses the window and clicks in it. */
+async function movesAndClicks(window: FoundWindow): Promise<void> {
+  await execute('xdotool', ['mousemove', '1279', '1023']);
+  for (const [x, y] of [
+    [0.1, 0.2],
+    [0.3, 0.4],
+    [0.5, 0.6],
+    [0.7, 0.8],
+  ] as const) {
+    await execute('xdotool', [
+      'mousemove',
+      '--window',
+      window.id,
+      String(Math.round(window.width * x)),
+      String(Math.round(window.height * y)),
+    ]);
+    await execute('xdotool', ['click', '1']);
+  }
+  await execute('xdotool', ['mousemove', '1279', '1023']);
+}
+
+/** Ways a user reaches for a window that has stopped answering. */
+const USER_INPUTS: { how: string; reach: (window: FoundWindow) => Promise<void> }[] = [
+  // No key at all: the engine's own clock, which times only keys and buttons, never starts,
+  // since it holds every event back behind the first motion it has had no answer for.
+  { how: 'only moves the pointer and clicks', reach: movesAndClicks },
+  { how: 'only types', reach: (window) => pressKeys(window.id, '2', '4', 'Tab') },
+];
+
 interface Fault {
   fault: string;
   /** Runs the program on an X server of the case's own, which the fault may end. */
@@ -193,21 +227,14 @@ const FAULTS: Fault[] = [
       /^tavroOVAMI: fatal error on thread 'main': a library the program runs on failed: readPIDFromPeer: .+$/,
     ],
   },
-  {
-    fault: 'the web process stops answering (SIGSTOP) and the user clicks',
-    before: noteLookSwitch,
+  ...USER_INPUTS.map(({ how, reach }): Fault => ({
+    fault: `the web process stops answering (SIGSTOP) and the user ${how}`,
     async make(run) {
-      const { window, x, y } = lookSwitches.get(run)!;
-      // The pointer comes to rest over the switch while the process still answers: the engine
-      // does not time a motion, and holds every later event back behind one not yet answered.
-      await execute('xdotool', ['mousemove', '--window', window, String(x), String(y)]);
-      await new Promise((done) => setTimeout(done, 1000));
       const stopped = await partOf(run, WEB_PROCESS);
       process.kill(stopped, 'SIGSTOP');
-      // The press is what the engine waits on an answer for. A few seconds without one and it
-      // says the process has stopped answering; the program gives it ten more, then ends it.
-      await execute('xdotool', ['click', '1']);
-      await execute('xdotool', ['mousemove', '1279', '1023']);
+      await reach(await programWindow(run));
+      // The program asks the page a question after the user's input and ends a process that
+      // leaves it unanswered for ten seconds; the page comes back in a new one.
       await partOf(run, WEB_PROCESS, stopped, 60_000);
       expect(await windowAtRest(darkEmpty)).toEqual(NO_DIFFERENCE);
       // Ended, not left stopped.
@@ -217,6 +244,26 @@ const FAULTS: Fault[] = [
     },
     outcome: 'runs',
     lines: [`tavroOVAMI: ${UNANSWERED}; loading the page again`],
+  })),
+  {
+    fault: 'the web process stops answering for less than the limit, then goes on',
+    async make(run) {
+      const stopped = await partOf(run, WEB_PROCESS);
+      process.kill(stopped, 'SIGSTOP');
+      const window = await programWindow(run);
+      await movesAndClicks(window);
+      const asked = Date.now();
+      await new Promise((done) => setTimeout(done, 4000));
+      process.kill(stopped, 'SIGCONT');
+      // Well past the limit counted from the question: the answer came in time, so nothing is
+      // ended later either.
+      await new Promise((done) => setTimeout(done, Math.max(0, asked + 14_000 - Date.now())));
+      expect(await partOf(run, WEB_PROCESS)).toBe(stopped);
+      // The page runs on in it: the clicks it was given have reached it by now.
+      expect(await run.app.driver.executeScript('return 1 + 1')).toBe(2);
+    },
+    outcome: 'runs',
+    lines: [],
   },
   {
     fault: 'the X server ends',
@@ -264,45 +311,47 @@ const FAULTS: Fault[] = [
 ];
 
 describe('a fault made from outside', () => {
-  it.for(FAULTS)('$fault', async (fault, { skip }) => {
-    if (fault.restarts && !automationStorageLasts) skip();
-    const desktop = fault.ownDisplay ? await startDesktop({ display: 'x11' }) : undefined;
-    const runs: WatchedRun[] = [];
-    const startRun = async (options: AppOptions = {}) => {
-      const run = await startWatched(start, { desktop, ...options });
-      runs.push(run);
-      return run;
-    };
-    try {
-      const run = await startRun();
-      await fault.before?.(run);
-      await fault.make(run, desktop);
+  // A test of its own for each, named in full: the faults' names share long beginnings.
+  for (const fault of FAULTS)
+    it(fault.fault, async ({ skip }) => {
+      if (fault.restarts && !automationStorageLasts) skip();
+      const desktop = fault.ownDisplay ? await startDesktop({ display: 'x11' }) : undefined;
+      const runs: WatchedRun[] = [];
+      const startRun = async (options: AppOptions = {}) => {
+        const run = await startWatched(start, { desktop, ...options });
+        runs.push(run);
+        return run;
+      };
+      try {
+        const run = await startRun();
+        await fault.before?.(run);
+        await fault.make(run, desktop);
 
-      const lines = fault.lines.map((line) =>
-        typeof line === 'string' ? line : expect.stringMatching(line),
-      );
-      if (fault.outcome === 'runs') {
-        expect(run.running(), 'the program runs on').toBe(true);
-        expect(run.ownErrorLines()).toEqual(lines);
-      } else {
-        const { status, left } = await programEnd(run);
-        expect(status).toBe(fault.outcome);
-        expect(run.ownErrorLines()).toEqual(lines);
-        expect(left, 'processes of the program left running').toEqual([]);
+        const lines = fault.lines.map((line) =>
+          typeof line === 'string' ? line : expect.stringMatching(line),
+        );
+        if (fault.outcome === 'runs') {
+          expect(run.running(), 'the program runs on').toBe(true);
+          expect(run.ownErrorLines()).toEqual(lines);
+        } else {
+          const { status, left } = await programEnd(run);
+          expect(status).toBe(fault.outcome);
+          expect(run.ownErrorLines()).toEqual(lines);
+          expect(left, 'processes of the program left running').toEqual([]);
+        }
+        await fault.after?.(run, () => startRun({ dataHome: run.app.dataHome }));
+      } finally {
+        // What still runs ends here: a program whose page was loaded again, or whose network
+        // process was killed, has no session left that could end it.
+        for (const run of runs) {
+          if (!run.running()) continue;
+          process.kill(run.pid, 'SIGTERM');
+          await waitFor('the program to end', () => run.app.exitStatus() ?? undefined);
+        }
+        await Promise.all(runs.map((run) => endSession(run.app)));
+        if (desktop) {
+          expect(await desktop.stop(), 'processes of the desktop left running').toEqual([]);
+        }
       }
-      await fault.after?.(run, () => startRun({ dataHome: run.app.dataHome }));
-    } finally {
-      // What still runs ends here: a program whose page was loaded again, or whose network
-      // process was killed, has no session left that could end it.
-      for (const run of runs) {
-        if (!run.running()) continue;
-        process.kill(run.pid, 'SIGTERM');
-        await waitFor('the program to end', () => run.app.exitStatus() ?? undefined);
-      }
-      await Promise.all(runs.map((run) => endSession(run.app)));
-      if (desktop) {
-        expect(await desktop.stop(), 'processes of the desktop left running').toEqual([]);
-      }
-    }
-  });
+    });
 });

@@ -6,6 +6,7 @@
 #include "gtk_menu.hpp"
 #include "runtime/builder.hpp"
 #include "runtime/report.hpp"
+#include "user_input.hpp"
 #include "web_context.hpp"
 #include "web_view.hpp"
 #include "webkit/web_process_watch.hpp"
@@ -76,7 +77,8 @@ std::size_t GtkBackend::start_view(const backend::ViewDescription& view) {
     native_.views.push_back(web_view);
     backend::modes::probe_host_state(native_, index);
     backend::modes::watch_first_frame(native_, index);
-    webkit::load_again_when_web_process_ends(web_view, view.start_address, view.unanswered_limit);
+    webkit::watch_web_process(web_view, view.start_address, view.unanswered_limit);
+    gtk::watch_user_input(web_view);
     webkit_web_view_load_uri(web_view, view.start_address.c_str());
     return index;
 }

@@ -6,6 +6,7 @@
 #include "page_scheme.hpp"
 #include "runtime/program_environment.hpp"
 #include "runtime/report.hpp"
+#include "user_input.hpp"
 #include "view_settings.hpp"
 #include "web_view.hpp"
 #include "webkit/web_process_watch.hpp"
@@ -81,7 +82,8 @@ std::size_t Gtk4Backend::start_view(const backend::ViewDescription& view) {
     native_.views.push_back(web_view);
     backend::modes::probe_host_state(native_, index);
     backend::modes::watch_first_frame(native_, index);
-    webkit::load_again_when_web_process_ends(web_view, view.start_address, view.unanswered_limit);
+    webkit::watch_web_process(web_view, view.start_address, view.unanswered_limit);
+    gtk4::watch_user_input(web_view);
     webkit_web_view_load_uri(web_view, view.start_address.c_str());
     return index;
 }

@@ -7,10 +7,16 @@
 
 namespace runtime::webkit {
 
-// Loads `address` again in `view` whenever its web process ends and the core says to
-// (backend::web_process_ended), for as long as the view lives; ends a web process that has not
-// answered for `unanswered_limit`, which then comes back the same way.
-void load_again_when_web_process_ends(WebKitWebView* view, std::string address,
-                                      std::chrono::milliseconds unanswered_limit);
+// Watches the web process of `view` for as long as the view lives: whenever it ends, hands the
+// reason to the core (backend::web_process_ended) and loads `address` again; whenever the user's
+// input has reached the view, asks the page a trivial question, and ends a process that leaves
+// it unanswered for `unanswered_limit` (backend::WebProcessSilence), which then comes back the
+// same way.
+void watch_web_process(WebKitWebView* view, std::string address,
+                       std::chrono::milliseconds unanswered_limit);
+
+// The toolkit has given `view` input of the user's: a key, a button, a motion of the pointer,
+// a scroll. Called by the toolkit's part for every such event, before the view handles it.
+void user_input_delivered(WebKitWebView* view);
 
 } // namespace runtime::webkit

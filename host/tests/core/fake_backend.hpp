@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/backend/backend.hpp"
+#include "runtime/backend/web_process_silence.hpp"
 
 #include <chrono>
 #include <clocale>
@@ -63,15 +64,25 @@ class RecordingBackend final : public backend::Backend {
         calls.push_back("start_view " + view.start_address);
         views.push_back(view);
         web_process_ends_.emplace_back();
+        silences_.emplace_back(view.unanswered_limit);
         return views.size() - 1;
     }
-    // The engine says view `view_index`'s web process has not answered for `silent`. As
-    // start_view's duty says: past the view's limit the process is ended, its end is reported
-    // with the view's one WebProcessEnds, and the page is loaded again.
+    // The user's input reaches view `view_index`, and its web process then leaves the question
+    // unanswered for `silent`. As start_view's duty says: the view asks through its one
+    // WebProcessSilence; past the limit the process is ended, its end is reported with the
+    // view's one WebProcessEnds, and the page is loaded again; within it the answer comes.
     void web_process_silent(std::size_t view_index, std::chrono::milliseconds silent) {
-        if (silent < views.at(view_index).unanswered_limit) {
+        auto& silence = silences_.at(view_index);
+        const backend::WebProcessSilence::Clock::time_point asked{};
+        const auto question = silence.input_delivered(asked);
+        if (!question) {
             return;
         }
+        if (!silence.limit_reached(asked + silent)) {
+            silence.answered(*question);
+            return;
+        }
+        silence.process_ended();
         backend::web_process_ended(web_process_ends_.at(view_index),
                                    backend::WebProcessEnd::Unresponsive);
         calls.push_back("load_again " + views.at(view_index).start_address);
@@ -116,6 +127,7 @@ class RecordingBackend final : public backend::Backend {
     std::vector<std::string> open_windows_;
     // One per view, for the view's whole life; a deque, so that none moves.
     std::deque<backend::WebProcessEnds> web_process_ends_;
+    std::deque<backend::WebProcessSilence> silences_;
 };
 
 } // namespace runtime::fake_backend

@@ -205,14 +205,17 @@ class Backend {
     //   afresh for each end never counts to the third, and a page whose process ends again and
     //   again would be loaded again for ever.
     //
-    // A web process that stops answering. Whenever the engine says the view's web process has
-    // stopped answering (WebKitGTK: is-web-process-responsive turns false), the view gives it
-    // `view.unanswered_limit`; if it has not answered again by then, the view ends it (WebKitGTK:
-    // webkit_web_view_terminate_web_process), and that end goes the way of any other above, with
-    // WebProcessEnd::Unresponsive as its reason: one line, the page loaded again in a new
-    // process, counted with the other ends. A process that answers again within the limit is
-    // left alone. Without this a page that loops, or an engine that deadlocks, leaves the window
-    // frozen for good, and nobody says why.
+    // A web process that stops answering. The view keeps one WebProcessSilence
+    // (web_process_silence.hpp) with `view.unanswered_limit` for its whole life. Whenever the
+    // toolkit gives the view input of the user's (a key, a button, a motion of the pointer, a
+    // scroll), the view tells it so; when it answers with a question, the view asks the page
+    // that trivial question (WebKitGTK: evaluates "0") and hands the answer back, and keeps one
+    // timer set for the clock's deadline, none while it gives none. When the timer finds the
+    // limit reached, the view ends the process (WebKitGTK: webkit_web_view_terminate_web_process),
+    // and that end goes the way of any other above, with WebProcessEnd::Unresponsive as its
+    // reason: one line, the page loaded again in a new process, counted with the other ends.
+    // A process that answers within the limit is left alone. Without this a page that loops, or
+    // an engine that deadlocks, leaves the window frozen for good, and nobody says why.
     //
     // The build-mode hooks probe_host_state and watch_first_frame are called for the view before
     // it starts loading, so that their handlers are there before the page's first script runs.

@@ -25,12 +25,11 @@ enum class WebProcessEnd {
     Unresponsive,
 };
 
-// How long a view's web process may go without answering before the view ends it and the page is
-// loaded again. A page that loops or an engine that deadlocks would otherwise leave the window
-// frozen for good, and nothing would tell the user why. The engine itself says a process has
-// stopped answering after a few seconds without an answer; ten seconds more than covers a page
-// that is busy for a moment on a loaded machine, and is as long as a user waits at a frozen
-// window before closing it.
+// How long a view's web process may leave a question unanswered (WebProcessSilence) before the
+// view ends it and the page is loaded again. A page that loops or an engine that deadlocks would
+// otherwise leave the window frozen for good, and nothing would tell the user why. Ten seconds
+// more than covers a page that is busy for a moment on a loaded machine, and is as long as a
+// user waits at a frozen window before closing it.
 inline constexpr std::chrono::seconds unanswered_web_process_limit{10};
 
 // What to do about one end of a view's web process.
