@@ -45,6 +45,31 @@ TEST(Printable, EscapesEveryControlCharacterAndEveryStrayByte) {
          "a\\xc3b\\xe2\\x80"},
         {"an overlong form and a surrogate", "\xC0\xAF\xED\xA0\x80", "\\xc0\\xaf\\xed\\xa0\\x80"},
         {"a cut C1 control is a stray byte", "\xC2", "\\xc2"},
+        // A reader that shows Unicode ends a line at these, as at a line feed.
+        {"the line and paragraph separators",
+         "one\xE2\x80\xA8"
+         "two\xE2\x80\xA9"
+         "three",
+         "one\\u2028two\\u2029three"},
+        // After the right-to-left override, "exe.txt" shows as "txt.exe": a name that reads as
+        // another.
+        {"the bidirectional embeddings, overrides and their end",
+         "\xE2\x80\xAA"
+         "a\xE2\x80\xAB"
+         "b\xE2\x80\xAC"
+         "c\xE2\x80\xAD"
+         "d\xE2\x80\xAE"
+         "exe.txt",
+         "\\u202aa\\u202bb\\u202cc\\u202dd\\u202eexe.txt"},
+        {"the bidirectional isolates",
+         "\xE2\x81\xA6"
+         "a\xE2\x81\xA7"
+         "b\xE2\x81\xA8"
+         "c\xE2\x81\xA9",
+         "\\u2066a\\u2067b\\u2068c\\u2069"},
+        // Only those: the characters on either side of each range are ordinary text.
+        {"their neighbours stay", "\xE2\x80\xA7\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA",
+         "\xE2\x80\xA7\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(printable(c.text), c.line) << c.name;
@@ -55,10 +80,12 @@ TEST(Report, WritesEachLineEscapedAndWhole) {
     use_for_reports(notes_program());
     ::testing::internal::CaptureStderr();
     report("bus \"unix:path=/run/a\x7f\xC2\x9B"
-           "2J\nfaked: line\xFF\"");
+           "2J\nfaked: line\xFF\xE2\x80\xA8"
+           "faked too\xE2\x80\xAE\"");
     report_fatal_error("main\x1b", "gone\r");
     const std::string written = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(written, "notes: bus \"unix:path=/run/a\\x7f\\u009b2J\\nfaked: line\\xff\"\n"
+    EXPECT_EQ(written, "notes: bus \"unix:path=/run/a\\x7f\\u009b2J\\nfaked: "
+                       "line\\xff\\u2028faked too\\u202e\"\n"
                        "notes: fatal error on thread 'main\\x1b': gone\\r\n");
     use_for_reports({});
 }

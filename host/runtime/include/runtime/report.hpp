@@ -13,8 +13,9 @@ namespace runtime {
 void use_for_reports(const ProgramSettings& program);
 
 // Writes the prefix, `text` and a line feed to standard error in one write. Every control
-// character in `text`, and every byte that is not well-formed UTF-8, is written escaped (a line
-// feed as "\n"), so that a line stays one line whatever it quotes.
+// character in `text`, every character that would break the line or reorder it (U+2028, U+2029,
+// the bidirectional controls), and every byte that is not well-formed UTF-8, is written escaped
+// (a line feed as "\n"), so that a line stays one line whatever it quotes.
 void report(std::string_view text);
 
 // Reports "fatal error on thread '<thread>': <message>", the one form of a fatal error, for a
