@@ -56,13 +56,18 @@ endef
 # (build/program/tavroOVAMI) and its variants, each in a folder of its own and also named
 # tavroOVAMI: automation/ (WebKitWebDriver may drive it; it opens addresses through the
 # recording opener of the end-to-end tests), dev/ (the page from the development server),
-# dev-automation/ (both) and, with make bench, bench/. The unit tests and the package come from
-# this tree too. The tests are configured wherever GoogleTest is installed, whichever target
-# asks, so that make run and make test do not configure the tree again in turn; make run needs
-# no GoogleTest. Read as the recipe runs, after bootstrap-test may have installed it.
+# dev-automation/ (both) and, with make bench, bench/. The unit tests, the GTK 4 programs and
+# the package come from this tree too. The packages the configure step only looks for,
+# GoogleTest for the tests and GTK 4 with WebKitGTK 6.0 for the GTK 4 programs, are part of the
+# tree's settings, found or not: a tree configured before make test installed them (by make run
+# on a fresh machine, which needs neither) is configured again once they are there, and
+# whichever target asks builds with what is installed, so make run and make test do not
+# configure the tree again in turn. Read as the recipe runs, after bootstrap-test may have
+# installed them; BACKEND=gtk4 requires GTK 4.
+found = $(shell pkg-config --exists $(1) && echo ON || echo OFF)
 PROGRAM_SETTINGS = -DCMAKE_BUILD_TYPE=Release -DHOST_BENCHMARKS=OFF \
-  -DHOST_TESTS=$(shell pkg-config --exists gtest && echo ON || echo OFF) \
-  $(if $(filter gtk4,$(BACKEND)),-DHOST_GTK4=ON)
+  -DHOST_TESTS=$(call found,gtest) \
+  -DHOST_GTK4=$(if $(filter gtk4,$(BACKEND)),ON,$(call found,gtk4 gtk4-x11 gtk4-wayland webkitgtk-6.0))
 # In make test the lanes after the first take the tree it built (PROGRAMS_BUILT, see
 # scripts/lanes): lanes that run beside each other never build in the tree they all use.
 program = $(if $(PROGRAMS_BUILT),,$(call configure_and_build,program,$(PROGRAM_SETTINGS),$(1)))
@@ -70,7 +75,7 @@ program = $(if $(PROGRAMS_BUILT),,$(call configure_and_build,program,$(PROGRAM_S
 .PHONY: all bootstrap bootstrap-test page build run dev automation test test-core test-unit test-page \
         test-e2e test-install package screenshot bench fuzz test-sanitize test-fuzz format clean \
         e2e-program programs test-wayland test-wm test-a11y test-hidpi test-package test-dev-server \
-        test-user test-user-mounts test-translations test-gtk4
+        test-user test-user-mounts test-translations test-gtk4 test-setup
 
 all: build
 
@@ -121,9 +126,10 @@ test-unit: bootstrap-test page
 	cd build/program && ctest --output-on-failure -j $(JOBS)
 
 # The window shell's core, the shell service and their tests in a tree that never asks for GTK:
-# a toolkit include creeping into the core fails this build.
+# a toolkit include creeping into the core fails this build. Its tests are all it is for, so they
+# are asked for rather than looked for.
 test-core: bootstrap-test
-	$(call configure_and_build,core,-DCMAKE_BUILD_TYPE=Release -DHOST_CORE_ONLY=ON,all)
+	$(call configure_and_build,core,-DCMAKE_BUILD_TYPE=Release -DHOST_CORE_ONLY=ON -DHOST_TESTS=ON,all)
 	cd build/core && ctest --output-on-failure -j $(JOBS)
 
 # With the bench runner's own tests, which also hold the bench's bare view to the program's
@@ -217,6 +223,11 @@ test-dev-server: bootstrap-test page
 	$(call program,tavroOVAMI-dev-automation)
 	$(XVFB) npx vitest run --config e2e/dev_server/vitest.config.ts
 
+# Whatever make ran before and whatever it installed since, a target finds the targets it builds
+# (scripts/test-setup: the program tree's configure steps in a copy of the checkout).
+test-setup: bootstrap-test
+	scripts/test-setup
+
 # The translation catalogues, checked before anything is built: each one readable and complete,
 # none with a text left fuzzy, and the template in step with its sources (po/check).
 test-translations: bootstrap-test
@@ -231,7 +242,7 @@ test-translations: bootstrap-test
 # but for lanes joined by commas: each starts its own display and buses, they share nothing and
 # are short, and they run beside each other.
 BESIDE_LANES = test-package
-TEST_LANES = test-core test-unit test-page test-e2e test-gtk4 \
+TEST_LANES = test-core,test-setup test-unit test-page test-e2e test-gtk4 \
   test-user,test-install,test-wayland,test-wm,test-a11y,test-hidpi,test-dev-server \
   test-sanitize test-fuzz
 test: bootstrap-test
