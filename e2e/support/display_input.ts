@@ -10,6 +10,7 @@ import { createServer, type IncomingMessage } from 'node:http';
 import type { AddressInfo } from 'node:net';
 import { promisify } from 'node:util';
 import { keySymbol, strokesForText } from './display_keys';
+import { processExists } from './process_tree';
 
 const run = promisify(execFile);
 const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
@@ -60,15 +61,6 @@ function refusedInput(status: number, answer: string): boolean {
   }
 }
 
-function running(pid: number): boolean {
-  try {
-    process.kill(pid, 0);
-    return true;
-  } catch {
-    return false;
-  }
-}
-
 /**
  * Closes the session's window and waits a while for the program to end before the session is
  * ended. Ending a session closes the windows too, but the driver then kills the program it
@@ -77,10 +69,11 @@ function running(pid: number): boolean {
  */
 async function closeFirst(target: RelayTarget, sessionUrl: string): Promise<void> {
   const pid = target.programPid();
-  if (pid === null || !running(pid)) return;
+  if (pid === null || !processExists(pid)) return;
   await fetch(`${target.driver}${sessionUrl}/window`, { method: 'DELETE' }).catch(() => undefined);
   const deadline = Date.now() + PROGRAM_END_TIMEOUT_MS;
-  while (running(pid) && Date.now() < deadline) await new Promise((done) => setTimeout(done, 50));
+  while (processExists(pid) && Date.now() < deadline)
+    await new Promise((done) => setTimeout(done, 50));
 }
 
 /** Starts a relay for one WebDriver server; it ends with stop(). */
