@@ -11,6 +11,7 @@ import type { AddressInfo } from 'node:net';
 import { promisify } from 'node:util';
 import { keySymbol, strokesForText } from './display_keys';
 import { processExists } from './process_tree';
+import { findWindows } from './windows';
 
 const run = promisify(execFile);
 const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
@@ -205,7 +206,7 @@ class DisplayInput {
     );
   }
 
-  /** The program's largest shown X window. */
+  /** The program's largest shown X window, and where it lies on the screen. */
   private async programWindow(): Promise<{
     id: string;
     left: number;
@@ -214,28 +215,14 @@ class DisplayInput {
   }> {
     const pid = this.target.programPid();
     if (pid === null) throw new Error('the program has not started');
-    const ids = (await this.x('xdotool', ['search', '--onlyvisible', '--pid', String(pid), '']))
-      .split('\n')
-      .filter(Boolean);
-    let best: { id: string; left: number; top: number; height: number; area: number } | undefined;
-    for (const id of ids) {
-      // xdotool's search by process also lists windows that name no process, such as the root.
-      const owner = await this.x('xprop', ['-id', id, '_NET_WM_PID']);
-      if (Number(/= (\d+)/.exec(owner)?.[1]) !== pid) continue;
-      const info = await this.x('xwininfo', ['-id', id]);
-      const number = (label: string) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(info)?.[1]);
-      const [left, top, width, height] = [
-        'Absolute upper-left X',
-        'Absolute upper-left Y',
-        'Width',
-        'Height',
-      ].map(number);
-      if (!(width! > 10 && height! > 10)) continue;
-      if (!best || width! * height! > best.area)
-        best = { id, left: left!, top: top!, height: height!, area: width! * height! };
-    }
-    if (!best) throw new Error(`no shown window of the program (process ${pid})`);
-    return best;
+    const [largest] = await findWindows(undefined, { pid, env: this.target.env });
+    if (!largest) throw new Error(`no shown window of the program (process ${pid})`);
+    const info = await this.x('xwininfo', ['-id', largest.id]);
+    const number = (label: string) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(info)?.[1]);
+    const [left, top] = ['Absolute upper-left X', 'Absolute upper-left Y'].map(number);
+    if (!Number.isFinite(left) || !Number.isFinite(top))
+      throw new Error(`the program's window ${largest.id} is gone`);
+    return { id: largest.id, left: left!, top: top!, height: largest.height };
   }
 
   /**
