@@ -15,9 +15,11 @@ import { findWindows } from './windows';
 
 const run = promisify(execFile);
 const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
-// How long the relay waits for the page to see the input it sent before it answers anyway: a
-// click that ends the page or a key the window keeps for itself is never seen there.
-const SEEN_TIMEOUT_MS = 3_000;
+// How long the relay waits for the page to see the input it sent. Input the page has not seen
+// by then is answered with an error, never as done: a test that finds nothing changed after a
+// click must know that the click arrived. A click that ends the page or replaces its document
+// ends the wait at once.
+const SEEN_TIMEOUT_MS = 10_000;
 const PROGRAM_END_TIMEOUT_MS = 15_000;
 
 /** The relay's address, which the tests' WebDriver client uses in place of the driver's. */
@@ -276,9 +278,13 @@ class DisplayInput {
     );
   }
 
-  /** Waits until the page has seen `wanted` more releases than `before`, or gives up quietly. */
+  /**
+   * Waits until the page has seen `wanted` more releases than `before`; fails with what it saw
+   * when it has not within SEEN_TIMEOUT_MS.
+   */
   private async seen(session: string, before: Seen, wanted: Seen): Promise<void> {
     const deadline = Date.now() + SEEN_TIMEOUT_MS;
+    let last = before;
     while (Date.now() < deadline) {
       const now = await this.script<Seen | null>(
         session,
@@ -286,6 +292,7 @@ class DisplayInput {
       ).catch(() => null);
       // A new document, or none: what was sent has been taken in.
       if (now === null) return;
+      last = now;
       if (
         now.mouseup - before.mouseup >= wanted.mouseup &&
         now.keyup - before.keyup >= wanted.keyup
@@ -293,6 +300,12 @@ class DisplayInput {
         return;
       await new Promise((done) => setTimeout(done, 25));
     }
+    const got = `${last.mouseup - before.mouseup} button and ${last.keyup - before.keyup} key releases`;
+    const sent = `${wanted.mouseup} and ${wanted.keyup}`;
+    throw new Error(
+      `the page did not see the input sent through the X server within ${SEEN_TIMEOUT_MS} ms: ` +
+        `${got} of ${sent}`,
+    );
   }
 
   /** Gives the program's window the keyboard, as a click on it would. */
