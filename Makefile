@@ -158,6 +158,7 @@ test-wayland: bootstrap-test e2e-program
 
 # The window and keyboard tests under a window manager, which gives focus and acts on the window.
 test-wm: bootstrap-test e2e-program
+	$(call program,window_size_hints)
 	E2E_DESKTOP=window-manager npx vitest run --config e2e/vitest.config.ts host/window page/fields
 	$(DESKTOP_VITEST) window_manager
 

@@ -1,6 +1,8 @@
+import { join, resolve } from 'node:path';
 import type { WebDriver } from 'selenium-webdriver';
 import { describe, expect, it } from 'vitest';
-import { waitFor } from '../support/harness';
+import { backend } from '../support/backend';
+import { waitFor, type AppSession } from '../support/harness';
 import { ringColours, isColour, type ExpectedColour } from '../support/colours';
 import { menuEntryKeys } from '../support/native';
 import { fieldInputs, solveForD, waitForStillPage } from '../support/page_helpers';
@@ -15,6 +17,12 @@ const start = sessionStarter(desktop);
 
 const x = (program: string, ...args: string[]) => desktop().run(program, args);
 
+/** Takes the largest size out of a window's size hints, so that the window manager resizes it. */
+const windowSizeHints = join(
+  resolve(import.meta.dirname, '../..'),
+  'build/program/host/tests/window_size_hints',
+);
+
 /** The program's window: the visible client window with its title. */
 async function programWindow(): Promise<string> {
   return waitFor('the window', async () => {
@@ -27,20 +35,42 @@ async function pressKeys(...keys: string[]): Promise<void> {
   await x('xdotool', 'key', '--delay', '150', ...keys);
 }
 
-/**
- * Keys through the menu bar, slower: a menu takes a moment to open, longer on a busy machine,
- * and a key that comes before it has goes elsewhere.
- */
-async function pressMenuKeys(...keys: string[]): Promise<void> {
-  await x('xdotool', 'key', '--delay', '500', ...keys);
+/** The program's open menus: its shown windows other than its main one, each a menu's popup. */
+async function openMenus(session: AppSession, main: string): Promise<string[]> {
+  const shown = await findWindows(undefined, { pid: session.pid, env: desktop().env });
+  return shown.map(({ id }) => id).filter((id) => Number(id) !== Number(main));
 }
 
-/** The window's states as the window manager keeps them (_NET_WM_STATE), but focus. */
+/**
+ * Keys through the menu bar, each once the menus can take it: F10 and Right each wait until the
+ * menu they open has shown (a popup of its own), Return and Escape until every menu has closed.
+ * A key that came before its menu had opened would go elsewhere; keys within an open menu follow
+ * each other at once.
+ */
+async function pressMenuKeys(session: AppSession, main: string, ...keys: string[]) {
+  for (const key of keys) {
+    const before = await openMenus(session, main);
+    await x('xdotool', 'key', key);
+    if (key === 'F10' || key === 'Right') {
+      await waitFor(`a menu to open after ${key}`, async () => {
+        const open = await openMenus(session, main);
+        return open.some((id) => !before.includes(id)) ? true : undefined;
+      });
+    } else if (key === 'Return' || key === 'Escape') {
+      await waitFor(`the menus to close after ${key}`, async () =>
+        (await openMenus(session, main)).length === 0 ? true : undefined,
+      );
+    }
+  }
+}
+
+/** The window's states as the window manager keeps them (_NET_WM_STATE), but focus, sorted. */
 async function windowStates(window: string): Promise<string[]> {
   const line = await x('xprop', '-id', window, '_NET_WM_STATE');
   return [...line.matchAll(/_NET_WM_STATE_([A-Z_]+)/g)]
     .map((match) => match[1]!)
-    .filter((state) => state !== 'FOCUSED');
+    .filter((state) => state !== 'FOCUSED')
+    .sort();
 }
 
 async function windowSize(window: string): Promise<[number, number]> {
@@ -175,14 +205,12 @@ describe('under a window manager', () => {
   });
 
   it('hands the keys back to the field that had them when a menu closes without a choice', async () => {
-    const { driver } = await start();
-    await programWindow();
-    const [fieldA] = await fieldInputs(driver);
+    const session = await start();
+    const window = await programWindow();
+    const [fieldA] = await fieldInputs(session.driver);
     await fieldA!.click();
-    await waitForStillPage(driver);
-    await pressMenuKeys('F10', 'Escape');
-    // GTK 4 takes a moment to close the menu after Escape; keys typed before go to the menu.
-    await new Promise((done) => setTimeout(done, 1_000));
+    await waitForStillPage(session.driver);
+    await pressMenuKeys(session, window, 'F10', 'Escape');
     await pressKeys('7');
     await expectSoon('the digit typed after the menu', () => fieldA!.getAttribute('value'), '7');
   });
@@ -218,27 +246,61 @@ describe('under a window manager', () => {
   });
 
   it('Zoom in the Window menu leaves the fixed-size window as it is', async () => {
-    const { driver } = await start();
+    const session = await start();
     const window = await programWindow();
     const size = await windowSize(window);
-    // The Window menu is the fifth: its first entry, Minimize, shows that the keys reach it;
-    // Zoom is its second.
-    await pressMenuKeys(...menuEntryKeys(4, 0));
-    await expectSoon('the states after Minimize', () => windowStates(window), ['HIDDEN']);
-    await x('xdotool', 'windowactivate', '--sync', window);
-    await expectSoon('the states after restoring', () => windowStates(window), []);
-    await pressMenuKeys(...menuEntryKeys(4, 1));
-    // The menu has closed and handed the keys back to the page before the state is read.
+    // The Window menu is the fifth: Zoom is its second entry, Minimize its first.
+    await pressMenuKeys(session, window, ...menuEntryKeys(4, 1));
     await expectSoon(
       'the focus back in the page',
-      () => driver.executeScript('return document.hasFocus()'),
+      () => session.driver.executeScript('return document.hasFocus()'),
       true,
     );
-    await new Promise((r) => setTimeout(r, 500));
-    expect(await windowStates(window)).toEqual([]);
+    // The window manager takes the program's requests in order: once Minimize has hidden the
+    // window, the Zoom before it has been answered, and was refused where HIDDEN is all.
+    await pressMenuKeys(session, window, ...menuEntryKeys(4, 0));
+    await expectSoon('the states after Zoom, then Minimize', () => windowStates(window), [
+      'HIDDEN',
+    ]);
+    await x('xdotool', 'windowactivate', '--sync', window);
+    await expectSoon('the states after restoring', () => windowStates(window), []);
     expect(await windowSize(window)).toEqual(size);
-    expect(await driver.executeScript('return [innerWidth, innerHeight]')).toEqual([500, 480]);
+    expect(await session.driver.executeScript('return [innerWidth, innerHeight]')).toEqual([
+      500, 480,
+    ]);
   });
+
+  // GTK 4 hands the window manager its size hints again with every request it makes of it, a
+  // Zoom among them, so a window of fixed size cannot be made resizable from outside there.
+  it.skipIf(backend === 'gtk4')(
+    'Zoom maximises a window the window manager may resize, and a second Zoom brings it back',
+    async () => {
+      const session = await start();
+      const window = await programWindow();
+      const size = await windowSize(window);
+      await x(windowSizeHints, window);
+      await expectSoon(
+        'maximising offered',
+        async () =>
+          (await x('xprop', '-id', window, '_NET_WM_ALLOWED_ACTIONS')).includes('MAXIMIZE_HORZ'),
+        true,
+      );
+      await pressMenuKeys(session, window, ...menuEntryKeys(4, 1));
+      await expectSoon('the states after Zoom', () => windowStates(window), [
+        'MAXIMIZED_HORZ',
+        'MAXIMIZED_VERT',
+      ]);
+      // As wide as the screen but for the frame the window manager draws around it.
+      await expectSoon(
+        'the page wider than the window was',
+        async () => Number(await session.driver.executeScript('return innerWidth')) > 1200,
+        true,
+      );
+      await pressMenuKeys(session, window, ...menuEntryKeys(4, 1));
+      await expectSoon('the states after the second Zoom', () => windowStates(window), []);
+      await expectSoon('the size after the second Zoom', () => windowSize(window), size);
+    },
+  );
 
   it('Toggle Full Screen fills the screen and a second toggle brings the window back', async () => {
     const { driver } = await start();
@@ -267,10 +329,13 @@ describe('under a window manager', () => {
     expect(allowed).toContain('_NET_WM_ACTION_MOVE');
     expect(allowed).not.toContain('_NET_WM_ACTION_RESIZE');
     expect(allowed).not.toContain('_NET_WM_ACTION_MAXIMIZE');
-    // Asked for another size and to maximise, the window manager keeps it as it is.
+    // Asked for another size and to maximise, the window manager keeps it as it is. It takes
+    // requests in order: once it has put the window above others, it has answered the two
+    // before.
     await x('xdotool', 'windowsize', window, '900', '800');
     await x('wmctrl', '-i', '-r', window, '-b', 'add,maximized_vert,maximized_horz');
-    await new Promise((r) => setTimeout(r, 500));
+    await x('wmctrl', '-i', '-r', window, '-b', 'add,above');
+    await expectSoon('the states after the requests', () => windowStates(window), ['ABOVE']);
     expect(await windowSize(window)).toEqual(size);
     expect(await driver.executeScript('return [innerWidth, innerHeight]')).toEqual([500, 480]);
   });

@@ -24,6 +24,7 @@ import {
   type WatchedRun,
 } from '../support/faults';
 import { pressKeys } from '../support/native';
+import { namespace } from '../support/process_tree';
 import { fieldInputs, waitForStillPage } from '../support/page_helpers';
 import {
   backendHinting,
@@ -162,6 +163,12 @@ const USER_INPUTS: { how: string; reach: (window: FoundWindow) => Promise<void> 
   { how: 'only types', reach: (window) => pressKeys(window.id, '2', '4', 'Tab') },
 ];
 
+/** Whether the program's web process runs in a sandbox: in processes of its own. */
+async function inSandbox(run: WatchedRun): Promise<boolean> {
+  const web = await partOf(run, WEB_PROCESS);
+  return namespace(web, 'pid') !== namespace(run.pid, 'pid');
+}
+
 interface Fault {
   fault: string;
   /** Runs the program on an X server of the case's own, which the fault may end. */
@@ -174,6 +181,8 @@ interface Fault {
   outcome: 'runs' | number;
   /** Every line the program writes to standard error, in order. */
   lines: (string | RegExp)[];
+  /** Whether the fault means anything only with the page's process in its sandbox. */
+  sandboxOnly?: true;
   /** Whether what holds afterwards is read from a restart on the same data folder. */
   restarts?: true;
   /** What holds afterwards; `restart` starts the program again on the same data folder. */
@@ -215,11 +224,15 @@ const FAULTS: Fault[] = [
   },
   {
     fault: 'a web process is killed as it starts',
+    // The engine learns a sandboxed web process's id from the sandbox, which a process killed
+    // as it starts never gives it; a web process started without the sandbox the engine starts
+    // itself and knows at once, so killing it is the first fault again.
+    sandboxOnly: true,
     async make(run) {
       // The page's first process has drawn; the one that replaces it is killed before it has
       // told the engine who it is, which the engine's launcher does not survive.
       const first = await killPart(run, WEB_PROCESS);
-      killAsItStarts(run, WEB_PROCESS, first);
+      await killAsItStarts(run, WEB_PROCESS, first);
     },
     outcome: 101,
     lines: [
@@ -324,6 +337,10 @@ describe('a fault made from outside', () => {
       };
       try {
         const run = await startRun();
+        if (fault.sandboxOnly && !(await inSandbox(run))) {
+          console.warn(`skipping '${fault.fault}': the page runs without its sandbox here`);
+          skip();
+        }
         await fault.before?.(run);
         await fault.make(run, desktop);
 

@@ -10,12 +10,16 @@ import { createServer, type IncomingMessage } from 'node:http';
 import type { AddressInfo } from 'node:net';
 import { promisify } from 'node:util';
 import { keySymbol, strokesForText } from './display_keys';
+import { processExists } from './process_tree';
+import { findWindows } from './windows';
 
 const run = promisify(execFile);
 const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
-// How long the relay waits for the page to see the input it sent before it answers anyway: a
-// click that ends the page or a key the window keeps for itself is never seen there.
-const SEEN_TIMEOUT_MS = 3_000;
+// How long the relay waits for the page to see the input it sent. Input the page has not seen
+// by then is answered with an error, never as done: a test that finds nothing changed after a
+// click must know that the click arrived. A click that ends the page or replaces its document
+// ends the wait at once.
+const SEEN_TIMEOUT_MS = 10_000;
 const PROGRAM_END_TIMEOUT_MS = 15_000;
 
 /** The relay's address, which the tests' WebDriver client uses in place of the driver's. */
@@ -60,15 +64,6 @@ function refusedInput(status: number, answer: string): boolean {
   }
 }
 
-function running(pid: number): boolean {
-  try {
-    process.kill(pid, 0);
-    return true;
-  } catch {
-    return false;
-  }
-}
-
 /**
  * Closes the session's window and waits a while for the program to end before the session is
  * ended. Ending a session closes the windows too, but the driver then kills the program it
@@ -77,10 +72,11 @@ function running(pid: number): boolean {
  */
 async function closeFirst(target: RelayTarget, sessionUrl: string): Promise<void> {
   const pid = target.programPid();
-  if (pid === null || !running(pid)) return;
+  if (pid === null || !processExists(pid)) return;
   await fetch(`${target.driver}${sessionUrl}/window`, { method: 'DELETE' }).catch(() => undefined);
   const deadline = Date.now() + PROGRAM_END_TIMEOUT_MS;
-  while (running(pid) && Date.now() < deadline) await new Promise((done) => setTimeout(done, 50));
+  while (processExists(pid) && Date.now() < deadline)
+    await new Promise((done) => setTimeout(done, 50));
 }
 
 /** Starts a relay for one WebDriver server; it ends with stop(). */
@@ -212,7 +208,7 @@ class DisplayInput {
     );
   }
 
-  /** The program's largest shown X window. */
+  /** The program's largest shown X window, and where it lies on the screen. */
   private async programWindow(): Promise<{
     id: string;
     left: number;
@@ -221,28 +217,14 @@ class DisplayInput {
   }> {
     const pid = this.target.programPid();
     if (pid === null) throw new Error('the program has not started');
-    const ids = (await this.x('xdotool', ['search', '--onlyvisible', '--pid', String(pid), '']))
-      .split('\n')
-      .filter(Boolean);
-    let best: { id: string; left: number; top: number; height: number; area: number } | undefined;
-    for (const id of ids) {
-      // xdotool's search by process also lists windows that name no process, such as the root.
-      const owner = await this.x('xprop', ['-id', id, '_NET_WM_PID']);
-      if (Number(/= (\d+)/.exec(owner)?.[1]) !== pid) continue;
-      const info = await this.x('xwininfo', ['-id', id]);
-      const number = (label: string) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(info)?.[1]);
-      const [left, top, width, height] = [
-        'Absolute upper-left X',
-        'Absolute upper-left Y',
-        'Width',
-        'Height',
-      ].map(number);
-      if (!(width! > 10 && height! > 10)) continue;
-      if (!best || width! * height! > best.area)
-        best = { id, left: left!, top: top!, height: height!, area: width! * height! };
-    }
-    if (!best) throw new Error(`no shown window of the program (process ${pid})`);
-    return best;
+    const [largest] = await findWindows(undefined, { pid, env: this.target.env });
+    if (!largest) throw new Error(`no shown window of the program (process ${pid})`);
+    const info = await this.x('xwininfo', ['-id', largest.id]);
+    const number = (label: string) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(info)?.[1]);
+    const [left, top] = ['Absolute upper-left X', 'Absolute upper-left Y'].map(number);
+    if (!Number.isFinite(left) || !Number.isFinite(top))
+      throw new Error(`the program's window ${largest.id} is gone`);
+    return { id: largest.id, left: left!, top: top!, height: largest.height };
   }
 
   /**
@@ -296,9 +278,13 @@ class DisplayInput {
     );
   }
 
-  /** Waits until the page has seen `wanted` more releases than `before`, or gives up quietly. */
+  /**
+   * Waits until the page has seen `wanted` more releases than `before`; fails with what it saw
+   * when it has not within SEEN_TIMEOUT_MS.
+   */
   private async seen(session: string, before: Seen, wanted: Seen): Promise<void> {
     const deadline = Date.now() + SEEN_TIMEOUT_MS;
+    let last = before;
     while (Date.now() < deadline) {
       const now = await this.script<Seen | null>(
         session,
@@ -306,6 +292,7 @@ class DisplayInput {
       ).catch(() => null);
       // A new document, or none: what was sent has been taken in.
       if (now === null) return;
+      last = now;
       if (
         now.mouseup - before.mouseup >= wanted.mouseup &&
         now.keyup - before.keyup >= wanted.keyup
@@ -313,6 +300,12 @@ class DisplayInput {
         return;
       await new Promise((done) => setTimeout(done, 25));
     }
+    const got = `${last.mouseup - before.mouseup} button and ${last.keyup - before.keyup} key releases`;
+    const sent = `${wanted.mouseup} and ${wanted.keyup}`;
+    throw new Error(
+      `the page did not see the input sent through the X server within ${SEEN_TIMEOUT_MS} ms: ` +
+        `${got} of ${sent}`,
+    );
   }
 
   /** Gives the program's window the keyboard, as a click on it would. */

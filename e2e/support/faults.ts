@@ -121,10 +121,16 @@ function nameOf(pid: number): string | undefined {
 /**
  * Kills the next process of the program called `name` (other than `old`) with SIGKILL the
  * moment it shows, that is as soon as the engine's program has been started in it, before it
- * has told the program who it is. Looks without pausing, so that it comes within a millisecond
- * or so; for `timeoutMs` at most.
+ * has told the program who it is; for `timeoutMs` at most. Looks again as soon as the tests'
+ * own events have had their turn, so that it comes within a millisecond or so without holding
+ * up the process it runs in.
  */
-export function killAsItStarts(run: WatchedRun, name: string, old?: number, timeoutMs = 20_000) {
+export async function killAsItStarts(
+  run: WatchedRun,
+  name: string,
+  old?: number,
+  timeoutMs = 20_000,
+): Promise<number> {
   const deadline = Date.now() + timeoutMs;
   while (Date.now() < deadline) {
     const pid = below(run.pid).find((part) => part !== old && nameOf(part) === name);
@@ -133,6 +139,7 @@ export function killAsItStarts(run: WatchedRun, name: string, old?: number, time
       run.remember();
       return pid;
     }
+    await new Promise((done) => setImmediate(done));
   }
   throw new Error(`no new ${name} of the program within ${timeoutMs} ms`);
 }

@@ -8,6 +8,7 @@ import { dirname, join, resolve } from 'node:path';
 import { Builder, Capabilities, type WebDriver } from 'selenium-webdriver';
 import { driverForTests, variantFolder } from './backend';
 import type { Desktop } from './desktops';
+import { processExists, processIdIn } from './process_tree';
 import { startWebDriver } from './webdriver';
 import { waitFor } from './waiting';
 
@@ -135,20 +136,11 @@ export class SessionRefused extends Error {
   }
 }
 
-function isRunning(pid: number): boolean {
-  try {
-    process.kill(pid, 0);
-    return true;
-  } catch {
-    return false;
-  }
-}
-
 /** Ends a program the driver left running: asked first, then killed. */
 async function endProgram(pid: number): Promise<void> {
-  if (!isRunning(pid)) return;
+  if (!processExists(pid)) return;
   process.kill(pid, 'SIGTERM');
-  await waitFor('the program to end', () => (isRunning(pid) ? undefined : true)).catch(() =>
+  await waitFor('the program to end', () => (processExists(pid) ? undefined : true)).catch(() =>
     process.kill(pid, 'SIGKILL'),
   );
 }
@@ -166,7 +158,7 @@ export async function startApp(options: AppOptions = {}): Promise<AppSession> {
   const forget = () => {
     if (options.dataHome === undefined) removeDataHome(run.dataHome);
   };
-  const programPid = () => (existsSync(pidFile) ? Number(readFileSync(pidFile, 'utf8')) : null);
+  const programPid = () => processIdIn(pidFile);
   const server = await startWebDriver(
     { ...run.env, APP_UNDER_TEST: run.binary, APP_EXIT_FILE: exitFile, APP_PID_FILE: pidFile },
     options.wrapper,

@@ -1,6 +1,6 @@
 // The machine's processes as /proc shows them, for tests that look at what the program started.
 // Every walk over /proc in the tests is this one.
-import { readdirSync, readFileSync, readlinkSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync, readlinkSync } from 'node:fs';
 
 export interface ProcessInfo {
   pid: number;
@@ -64,6 +64,31 @@ export function variableOf(pid: number, name: string): string | undefined {
 /** The running processes whose environment holds this exact NAME=value entry. */
 export function processesWith(entry: string): ProcessInfo[] {
   return runningProcesses().filter(({ pid }) => environmentOf(pid).includes(entry));
+}
+
+/**
+ * The process id a file holds once it has been written whole, as one line of digits; null
+ * before that (missing, empty while it is being written, half a line) and for 0 or less.
+ * `Number('')` is 0, and a signal to process 0 goes to the tests' own process group.
+ */
+export function processIdIn(file: string): number | null {
+  const text = existsSync(file) ? readFileSync(file, 'utf8') : '';
+  const pid = /^(\d+)\n$/.exec(text) ? Number(text) : 0;
+  return pid > 0 ? pid : null;
+}
+
+/**
+ * Whether the process `pid` exists (a zombie too). Only a positive id names one process: 0 and
+ * the negative ids name groups, which are never asked.
+ */
+export function processExists(pid: number): boolean {
+  if (!Number.isSafeInteger(pid) || pid <= 0) return false;
+  try {
+    process.kill(pid, 0);
+    return true;
+  } catch {
+    return false;
+  }
 }
 
 /** Which namespace of this kind (pid, net, user, mnt…) `pid` is in. */

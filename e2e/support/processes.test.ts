@@ -1,7 +1,10 @@
 import { execFile, spawn } from 'node:child_process';
-import { resolve } from 'node:path';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
 import { promisify } from 'node:util';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { processExists, processIdIn } from './process_tree';
 
 const run = promisify(execFile);
 const repository = resolve(import.meta.dirname, '../..');
@@ -39,5 +42,37 @@ describe('finding a process below another', () => {
     });
     const found = /^found:(.*)$/m.exec(stdout)?.[1];
     expect(found).toMatch(expected);
+  });
+});
+
+// The launcher writes the program's id into a file as the program starts; a test may read it
+// while it is still empty. An id read as 0 would make every signal meant for the program go to
+// the tests' whole process group.
+describe('the program id in its file', () => {
+  let folder = '';
+  beforeAll(() => {
+    folder = mkdtempSync(join(tmpdir(), 'tavro-pid-file-'));
+  });
+  afterAll(() => rmSync(folder, { recursive: true, force: true }));
+
+  it.each([
+    ['missing', undefined, null],
+    ['empty while it is written', '', null],
+    ['half written, no end of line yet', '12', null],
+    ['written whole', '4321\n', 4321],
+    ['process 0, the group', '0\n', null],
+    ['not a number', 'abc\n', null],
+    ['two lines', '12\n34\n', null],
+  ])('is %s', (_case, text, pid) => {
+    const file = join(folder, `pid-${Math.random()}`);
+    if (text !== undefined) writeFileSync(file, text);
+    expect(processIdIn(file)).toBe(pid);
+  });
+
+  it('names a process only with a positive id', () => {
+    expect(processExists(process.pid)).toBe(true);
+    for (const group of [0, -1, -process.pid, Number(''), Number.NaN]) {
+      expect(processExists(group), String(group)).toBe(false);
+    }
   });
 });

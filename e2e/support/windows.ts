@@ -24,15 +24,19 @@ export interface WindowQuery {
 }
 
 /**
- * The windows titled exactly `title`, the largest first. Rejects, with the finder's reason,
- * when the display cannot be asked: no answer is never taken for no window.
+ * The windows titled exactly `title` (any title, where undefined, of the process `query.pid`),
+ * the largest first. Rejects, with the finder's reason, when the display cannot be asked: no
+ * answer is never taken for no window.
  */
-export async function findWindows(title: string, query: WindowQuery = {}): Promise<FoundWindow[]> {
+export async function findWindows(
+  title: string | undefined,
+  query: WindowQuery = {},
+): Promise<FoundWindow[]> {
   const args = [
     ...(query.pid === undefined ? [] : ['--pid', String(query.pid)]),
     ...(query.hiddenToo ? ['--hidden-too'] : []),
     '--',
-    title,
+    ...(title === undefined ? [] : [title]),
   ];
   const { stdout } = await run(finder, args, { env: query.env ?? process.env }).catch(
     (error: { stderr?: string; message: string }) => {

@@ -75,33 +75,23 @@ gboolean wake(gpointer) {
     return G_SOURCE_REMOVE;
 }
 
-// Where the process stands, asked of the kernel rather than of GLib: GLib reaps a child on its
-// worker thread some time after it has ended, and until then the child still has its identifier
-// although it no longer runs.
-struct ChildState {
-    enum class Is {
-        // Still running.
-        Running,
-        // Ended, and GLib has not yet reaped it; `succeeded` says whether with status 0.
-        EndedUnreaped,
-        // Reaped by GLib already, whose answer is on its way.
-        Reaped,
-    };
-    Is is = Is::Running;
-    bool succeeded = false;
-};
-
-ChildState child_state(GSubprocess* process) {
+ChildState child_state(GSubprocess* process, const std::function<ChildState(pid_t)>& ask) {
     const char* identifier = g_subprocess_get_identifier(process);
     if (identifier == nullptr) {
         return {ChildState::Is::Reaped};
     }
+    return ask(static_cast<pid_t>(std::atoi(identifier)));
+}
+
+} // namespace
+
+ChildState ask_kernel_about_child(pid_t pid) {
     siginfo_t info{};
-    // WNOWAIT leaves the child for GLib to reap.
-    if (::waitid(P_PID, static_cast<id_t>(std::atoi(identifier)), &info,
-                 WEXITED | WNOHANG | WNOWAIT) != 0) {
-        // ECHILD: GLib reaped it between the two questions. Anything else cannot tell, and a
-        // process that cannot be told from a running one is treated as one.
+    // WNOWAIT leaves the child for its owner to reap.
+    if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+        // ECHILD: reaped already (by GLib, between its identifier being read and this question).
+        // Anything else cannot tell, and a process that cannot be told from a running one is
+        // treated as one.
         return {errno == ECHILD ? ChildState::Is::Reaped : ChildState::Is::Running};
     }
     if (info.si_pid == 0) {
@@ -110,9 +100,12 @@ ChildState child_state(GSubprocess* process) {
     return {ChildState::Is::EndedUnreaped, info.si_code == CLD_EXITED && info.si_status == 0};
 }
 
-} // namespace
-
 ProcessWait wait_for_process(GSubprocess* process, std::chrono::steady_clock::time_point deadline) {
+    return wait_for_process(process, deadline, ask_kernel_about_child);
+}
+
+ProcessWait wait_for_process(GSubprocess* process, std::chrono::steady_clock::time_point deadline,
+                             const std::function<ChildState(pid_t)>& ask) {
     const GMainContextPtr context(g_main_context_new());
     const ThreadDefault own_context(context.get());
     const GObjectPtr<GCancellable> cancellable(g_cancellable_new());
@@ -134,7 +127,7 @@ ProcessWait wait_for_process(GSubprocess* process, std::chrono::steady_clock::ti
             past_deadline = true;
             // Only a process still running now is killed, however long ago the other ended.
             const ChildState state =
-                waiting.came_back ? ChildState{ChildState::Is::Reaped} : child_state(process);
+                waiting.came_back ? ChildState{ChildState::Is::Reaped} : child_state(process, ask);
             if (state.is == ChildState::Is::Running) {
                 // Its standard error may stay open in a child of its own, so the wait is
                 // cancelled as well as the process killed.

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <gio/gio.h>
 #include <string>
+#include <sys/types.h>
 
 namespace runtime::glib {
 
@@ -29,5 +31,31 @@ struct ProcessWait {
 // scheduled runs during the wait.
 [[nodiscard]] ProcessWait wait_for_process(GSubprocess* process,
                                            std::chrono::steady_clock::time_point deadline);
+
+// Where a child process stands, asked of the kernel rather than of GLib: GLib reaps a child on
+// its worker thread some time after it has ended, and until then the child still has its
+// identifier although it no longer runs.
+struct ChildState {
+    enum class Is {
+        // Still running.
+        Running,
+        // Ended, and not reaped yet; `succeeded` says whether with status 0.
+        EndedUnreaped,
+        // Reaped already: its owner has its status.
+        Reaped,
+    };
+    Is is = Is::Running;
+    bool succeeded = false;
+};
+
+// Asks the kernel about the child `pid` without reaping it (waitid with WNOWAIT), so that its
+// owner still can.
+[[nodiscard]] ChildState ask_kernel_about_child(pid_t pid);
+
+// wait_for_process with the question to the kernel made by `ask`: for tests, which cannot make
+// GLib leave an ended child unreaped for as long as they need.
+[[nodiscard]] ProcessWait wait_for_process(GSubprocess* process,
+                                           std::chrono::steady_clock::time_point deadline,
+                                           const std::function<ChildState(pid_t)>& ask);
 
 } // namespace runtime::glib

@@ -3,11 +3,12 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <gtest/gtest.h>
-#include <pthread.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace runtime::glib {
@@ -128,74 +129,120 @@ TEST(ProcessWait, ReportsAProcessThatEndedAsEndedThoughItsChildKeepsItsErrorsOpe
     }
 }
 
-// GLib reaps an ended child on its worker thread when SIGCHLD wakes it, some time after the
-// child ended. One that ended just before the deadline and that GLib has not reaped yet has
-// ended all the same: it is not killed, and comes out with its status and what it wrote. Here
-// SIGCHLD is held back from the whole test before its first child starts, so that every thread
-// GLib starts for it holds the signal back too (GLib's worker blocks every signal itself) and
-// nothing reaps the child before the wait is over; the signal is let through only while the
-// test waits for GLib to reap it at the end.
-TEST(ProcessWait, ReportsAProcessThatEndedJustBeforeTheDeadlineButIsNotReapedYetAsEnded) {
-    const EndedCase cases[] = {
-        {{"/bin/true"}, true, ""},
-        {{"/bin/sh", "-c", "echo 'first line' >&2; exit 3"}, false, "first line\n"},
+// GLib reaps an ended child on its worker thread some time after it ended (at once, where it
+// watches children through process descriptors), so a test cannot hold one ended and unreaped
+// through GLib. The question to the kernel is asked here of children GLib does not watch, and
+// the wait is given the kernel's answer for a child it does.
+struct KernelCase {
+    const char* what;
+    // What the child does; it runs in a forked copy of the test, so only async-signal-safe calls.
+    void (*child)();
+    ChildState::Is is;
+    bool succeeded;
+};
+
+TEST(ProcessWait, AsksTheKernelAboutAChildWithoutReapingIt) {
+    const KernelCase cases[] = {
+        {"ends with status 0", [] { ::_exit(0); }, ChildState::Is::EndedUnreaped, true},
+        {"ends with status 3", [] { ::_exit(3); }, ChildState::Is::EndedUnreaped, false},
+        {"is killed",
+         [] {
+             ::kill(::getpid(), SIGKILL);
+             ::_exit(0);
+         },
+         ChildState::Is::EndedUnreaped, false},
+        {"still runs",
+         [] {
+             for (;;) {
+                 ::pause();
+             }
+         },
+         ChildState::Is::Running, false},
     };
-    sigset_t child_signal;
-    sigset_t before;
-    sigemptyset(&child_signal);
-    sigaddset(&child_signal, SIGCHLD);
-    ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &child_signal, &before), 0);
-    // Whether `process` has ended and the kernel still holds its status, once it has ended.
-    const auto ended_unreaped = [](GSubprocess* process) {
-        const char* identifier = g_subprocess_get_identifier(process);
-        if (identifier == nullptr) {
-            return false;
+    for (const auto& [what, child, is, succeeded] : cases) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            child();
         }
-        const auto pid = static_cast<id_t>(std::atoi(identifier));
-        for (int tries = 0; tries < 3000; ++tries) {
+        if (is == ChildState::Is::EndedUnreaped) {
+            // Until it has ended, leaving it unreaped.
             siginfo_t info{};
-            if (::waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
-                return false;
-            }
-            if (info.si_pid != 0) {
-                return g_subprocess_get_identifier(process) != nullptr;
-            }
-            std::this_thread::sleep_for(10ms);
+            ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT), 0);
         }
-        return false;
-    };
-    const auto reaped = [&](GSubprocess* process) {
-        ASSERT_EQ(::pthread_sigmask(SIG_SETMASK, &before, nullptr), 0);
-        wait_until_reaped(process);
-        ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &child_signal, nullptr), 0);
-    };
-    // Where GLib watches children through process descriptors rather than SIGCHLD, it may reap
-    // one before the test gets to it all the same; such a try shows nothing and is made again.
-    constexpr int tries_at_most = 20;
-    for (const auto& [command, succeeded, errors] : cases) {
-        GSubprocess* process = nullptr;
-        for (int attempt = 1; process == nullptr; ++attempt) {
-            if (attempt > tries_at_most) {
-                ASSERT_EQ(::pthread_sigmask(SIG_SETMASK, &before, nullptr), 0);
-                GTEST_SKIP() << "GLib reaped the child before the wait in every try";
-            }
-            GSubprocess* started = start(command);
-            ASSERT_NE(started, nullptr);
-            if (ended_unreaped(started)) {
-                process = started;
-            } else {
-                reaped(started);
-                g_object_unref(started);
-            }
+        const ChildState state = ask_kernel_about_child(pid);
+        EXPECT_EQ(state.is, is) << what;
+        EXPECT_EQ(state.succeeded, succeeded) << what;
+        if (is == ChildState::Is::Running) {
+            ::kill(pid, SIGKILL);
         }
-        const ProcessWait waited = wait_for_process(process, std::chrono::steady_clock::now());
-        EXPECT_EQ(waited.outcome, ProcessWait::Outcome::Ended) << command.back();
-        EXPECT_EQ(waited.succeeded, succeeded) << command.back();
-        EXPECT_EQ(waited.errors, errors) << command.back();
-        reaped(process);
+        // The question left the child to its owner, who reaps it now; after that it is reaped.
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid) << what;
+        EXPECT_EQ(ask_kernel_about_child(pid).is, ChildState::Is::Reaped) << what;
+    }
+}
+
+// The child of /bin/sh below once it has written its line and closed its standard error: it runs
+// sleep then, and has nothing more to write.
+bool done_writing(GSubprocess* process) {
+    const std::string comm = std::string("/proc/") + g_subprocess_get_identifier(process) + "/comm";
+    for (int tries = 0; tries < 3000; ++tries) {
+        std::ifstream file(comm);
+        std::string name;
+        if (std::getline(file, name) && name == "sleep") {
+            return true;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    return false;
+}
+
+// At the deadline the kernel's word decides: a child it reports as ended and not yet reaped is
+// not killed, and comes out with the status the kernel gave and what it wrote; one it reports as
+// running is killed. The child here runs on in truth, so that a kill would show.
+TEST(ProcessWait, TakesTheKernelsWordAtTheDeadline) {
+    struct Case {
+        ChildState said;
+        ProcessWait::Outcome outcome;
+        bool succeeded;
+        std::string errors;
+    };
+    const Case cases[] = {
+        {{ChildState::Is::EndedUnreaped, true}, ProcessWait::Outcome::Ended, true, "first line\n"},
+        {{ChildState::Is::EndedUnreaped, false},
+         ProcessWait::Outcome::Ended,
+         false,
+         "first line\n"},
+        {{ChildState::Is::Running, false}, ProcessWait::Outcome::TimedOut, false, ""},
+    };
+    for (const auto& [said, outcome, succeeded, errors] : cases) {
+        GSubprocess* process =
+            start({"/bin/sh", "-c", "echo 'first line' >&2; exec 2>&-; exec sleep 600"});
+        ASSERT_NE(process, nullptr);
+        ASSERT_TRUE(done_writing(process));
+        const pid_t pid = std::atoi(g_subprocess_get_identifier(process));
+        std::vector<pid_t> asked;
+        const ProcessWait waited =
+            wait_for_process(process, std::chrono::steady_clock::now(), [&](pid_t child) {
+                asked.push_back(child);
+                return said;
+            });
+        EXPECT_EQ(asked, std::vector<pid_t>{pid});
+        EXPECT_EQ(waited.outcome, outcome);
+        EXPECT_EQ(waited.succeeded, succeeded);
+        EXPECT_EQ(waited.errors, errors);
+        const bool killed = outcome == ProcessWait::Outcome::TimedOut;
+        if (!killed) {
+            // Still there to be killed here: the wait did not.
+            EXPECT_EQ(::kill(pid, 0), 0);
+            g_subprocess_force_exit(process);
+        }
+        ASSERT_TRUE(g_subprocess_wait(process, nullptr, nullptr));
+        ASSERT_TRUE(g_subprocess_get_if_signaled(process));
+        EXPECT_EQ(g_subprocess_get_term_sig(process), SIGKILL);
         g_object_unref(process);
     }
-    ASSERT_EQ(::pthread_sigmask(SIG_SETMASK, &before, nullptr), 0);
 }
 
 TEST(ProcessWait, KillsAProcessStillRunningWhenALateWaitBegins) {
