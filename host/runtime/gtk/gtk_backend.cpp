@@ -1,14 +1,11 @@
 #include "gtk_backend.hpp"
 
 #include "display_watch.hpp"
-#include "engine_options.hpp"
+#include "engine.hpp"
 #include "glib/fatal_log.hpp"
-#include "gtk_menu.hpp"
+#include "menu_bar.hpp"
 #include "runtime/builder.hpp"
 #include "runtime/report.hpp"
-#include "web_context.hpp"
-#include "web_view.hpp"
-#include "webkit/web_process_watch.hpp"
 #include "window.hpp"
 
 #include <utility>
@@ -30,9 +27,7 @@ EngineFolders GtkBackend::user_folders() {
 }
 
 void GtkBackend::prepare_process(const backend::ProcessPreparation& preparation) {
-    // Before GTK and WebKit read the environment.
-    glib::settle_accessibility_bus_address();
-    set_engine_options(preparation.engine_options);
+    webkit::prepare_process(native_, preparation);
 }
 
 std::optional<backend::ToolkitFailure> GtkBackend::start_toolkit(const AppConfig& config) {
@@ -42,8 +37,6 @@ std::optional<backend::ToolkitFailure> GtkBackend::start_toolkit(const AppConfig
         return backend::ToolkitFailure::IdentifierRefused;
     }
     glib::end_on_fatal_library_messages();
-    // Runs while the toolkit starts.
-    native_.sandbox = glib::SandboxCheck::start();
 
     // Docks and task switchers match the window to its desktop entry by these names, which the
     // display connection takes over when it opens. gtk_init_check sets the process locale from
@@ -65,20 +58,12 @@ std::optional<backend::ToolkitFailure> GtkBackend::start_toolkit(const AppConfig
 }
 
 Result<void> GtkBackend::start_engine(const EngineSettings& settings) {
-    native_.web_context = create_web_context(settings, native_.sandbox->usable());
-    backend::modes::allow_automation(native_, native_.app);
+    webkit::start_engine(native_, settings);
     return {};
 }
 
 std::size_t GtkBackend::start_view(const backend::ViewDescription& view) {
-    WebKitWebView* web_view = create_web_view(native_, view);
-    const std::size_t index = native_.views.size();
-    native_.views.push_back(web_view);
-    backend::modes::probe_host_state(native_, index);
-    backend::modes::watch_first_frame(native_, index);
-    webkit::load_again_when_web_process_ends(web_view, view.start_address, view.unanswered_limit);
-    webkit_web_view_load_uri(web_view, view.start_address.c_str());
-    return index;
+    return webkit::start_view(native_, view);
 }
 
 int GtkBackend::run_loop(std::function<void()> ready) {

@@ -7,7 +7,7 @@ namespace runtime::gtk {
 // The backend on GTK 3 and WebKitGTK: each duty of backend::Backend in the toolkit's terms.
 class GtkBackend final : public backend::Backend {
   public:
-    explicit GtkBackend(const Application& app) : native_{app, {}, {}, {}, {}} {}
+    explicit GtkBackend(const Application& app) : native_{app, {}, {}, {}, {}, {}} {}
 
     [[nodiscard]] EngineFolders user_folders() override;
     void prepare_process(const backend::ProcessPreparation& preparation) override;

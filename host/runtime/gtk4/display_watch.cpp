@@ -36,7 +36,7 @@ int on_x11_io_error(Display*) {
 
 } // namespace
 
-void watch_display(GdkDisplay* display) {
+void end_when_display_lost(GdkDisplay* display) {
     if (display == nullptr) {
         return;
     }

@@ -1,18 +1,13 @@
 #include "gtk4_backend.hpp"
 
 #include "display_watch.hpp"
+#include "engine.hpp"
 #include "glib/fatal_log.hpp"
-#include "menu.hpp"
-#include "page_scheme.hpp"
-#include "runtime/program_environment.hpp"
+#include "menu_bar.hpp"
 #include "runtime/report.hpp"
-#include "view_settings.hpp"
-#include "web_view.hpp"
-#include "webkit/web_process_watch.hpp"
 #include "window.hpp"
 
-#include <clocale>
-#include <string>
+#include <utility>
 
 namespace runtime::gtk4 {
 
@@ -21,18 +16,7 @@ EngineFolders Gtk4Backend::user_folders() {
 }
 
 void Gtk4Backend::prepare_process(const backend::ProcessPreparation& preparation) {
-    // WebKit's web processes inherit the program's environment, and read the options there.
-    for (const backend::EngineOption& option : preparation.engine_options) {
-        set_program_variable(std::string(option.name), std::string(option.value));
-    }
-    glib::settle_accessibility_bus_address();
-    // WebKitGTK 6.0 always starts its web processes in the sandbox and has no call to run them
-    // without it: only the environment can, and it is set here, while no other thread reads it.
-    // So the check is waited for now, not while the toolkit starts.
-    native_.sandbox = glib::SandboxCheck::start();
-    if (!native_.sandbox->usable()) {
-        set_program_variable("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1");
-    }
+    webkit::prepare_process(native_, preparation);
 }
 
 std::optional<backend::ToolkitFailure> Gtk4Backend::start_toolkit(const AppConfig& config) {
@@ -48,7 +32,7 @@ std::optional<backend::ToolkitFailure> Gtk4Backend::start_toolkit(const AppConfi
     if (gtk_init_check() == FALSE) {
         return backend::ToolkitFailure::NoDisplay;
     }
-    watch_display(gdk_display_get_default());
+    end_when_display_lost(gdk_display_get_default());
     // Each start is a program of its own: no single-instance guard.
     native_.gtk_application = glib::GObjectPtr<GtkApplication>(
         gtk_application_new(config.identifier.c_str(), G_APPLICATION_NON_UNIQUE));
@@ -60,30 +44,12 @@ std::optional<backend::ToolkitFailure> Gtk4Backend::start_toolkit(const AppConfi
 
 Result<void> Gtk4Backend::start_engine(const EngineSettings& settings) {
     engine_ = settings;
-    native_.network_session = glib::GObjectPtr<WebKitNetworkSession>(
-        webkit_network_session_new(engine_.folders.data.c_str(), engine_.folders.cache.c_str()));
-    native_.web_context = glib::GObjectPtr<WebKitWebContext>(webkit_web_context_new());
-    WebKitWebContext* context = native_.web_context.get();
-    webkit_web_context_set_cache_model(context, cache_model_of(engine_.cache_model));
-    if (!engine_.language.empty()) {
-        const char* languages[] = {engine_.language.c_str(), nullptr};
-        webkit_web_context_set_preferred_languages(context, languages);
-    }
-    register_page_scheme(context, engine_);
-    backend::modes::allow_automation(native_, native_.app);
+    webkit::start_engine(native_, settings);
     return {};
 }
 
 std::size_t Gtk4Backend::start_view(const backend::ViewDescription& view) {
-    WebKitWebView* web_view =
-        start_web_view(native_.app, native_.web_context.get(), native_.network_session.get(), view);
-    const std::size_t index = native_.views.size();
-    native_.views.push_back(web_view);
-    backend::modes::probe_host_state(native_, index);
-    backend::modes::watch_first_frame(native_, index);
-    webkit::load_again_when_web_process_ends(web_view, view.start_address, view.unanswered_limit);
-    webkit_web_view_load_uri(web_view, view.start_address.c_str());
-    return index;
+    return webkit::start_view(native_, view);
 }
 
 int Gtk4Backend::run_loop(std::function<void()> ready) {
@@ -100,7 +66,7 @@ int Gtk4Backend::run_loop(std::function<void()> ready) {
 }
 
 void Gtk4Backend::install_menu(const MenuBar& bar, const AboutOptions& about) {
-    gtk4::install_menu(native_.gtk_application.get(), bar, about);
+    install_menu_bar(native_.gtk_application.get(), bar, about);
 }
 
 void Gtk4Backend::open_window(std::size_t view_index, const WindowSettings& settings,

@@ -1,4 +1,4 @@
-#include "gtk_menu.hpp"
+#include "menu_bar.hpp"
 
 #include "glib/application_menu.hpp"
 #include "glib/glib_ptr.hpp"

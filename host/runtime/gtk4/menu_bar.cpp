@@ -1,4 +1,4 @@
-#include "menu.hpp"
+#include "menu_bar.hpp"
 
 #include "glib/application_menu.hpp"
 #include "glib/glib_ptr.hpp"
@@ -127,7 +127,7 @@ glib::WindowHandler window_handler(MenuAction runs) {
 
 } // namespace
 
-void install_menu(GtkApplication* application, const MenuBar& bar, const AboutOptions& about) {
+void install_menu_bar(GtkApplication* application, const MenuBar& bar, const AboutOptions& about) {
     glib::AcceleratorsByAction keys;
     const glib::GObjectPtr<GMenu> menubar(g_menu_new());
     for (const MenuItem& menu : bar.menus) {
@@ -157,7 +157,7 @@ void install_menu(GtkApplication* application, const MenuBar& bar, const AboutOp
     }
 }
 
-void add_window_actions(GtkApplicationWindow* window, WebKitWebView* view) {
+void install_window_actions(GtkApplicationWindow* window, WebKitWebView* view) {
     glib::add_window_actions(G_ACTION_MAP(window), window_handler);
     g_signal_connect(window, "notify::fullscreened", G_CALLBACK(on_fullscreened), nullptr);
     webkit::add_editing_actions(G_ACTION_MAP(window), view);

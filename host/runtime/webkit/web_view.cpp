@@ -2,7 +2,6 @@
 
 #include "glib/main_thread.hpp"
 #include "runtime/backend/page_scripts.hpp"
-#include "runtime/report.hpp"
 #include "view_settings.h"
 #include "webkit_ptr.hpp"
 
@@ -10,7 +9,7 @@
 #include <optional>
 #include <string>
 
-namespace runtime::gtk {
+namespace runtime::webkit {
 
 namespace {
 
@@ -35,7 +34,8 @@ ScriptRunner run_in_view(std::shared_ptr<glib::GWeakPtr<WebKitWebView>> view_ref
     return [view_ref = std::move(view_ref)](std::string script) {
         glib::post_to_main_thread([view_ref, script = std::move(script)] {
             if (const glib::GObjectPtr<WebKitWebView> view = view_ref->lock()) {
-                webkit_web_view_evaluate_javascript(view.get(), script.c_str(), -1, nullptr,
+                webkit_web_view_evaluate_javascript(view.get(), script.c_str(),
+                                                    static_cast<gssize>(script.size()), nullptr,
                                                     nullptr, nullptr, nullptr, nullptr);
             }
         });
@@ -53,10 +53,10 @@ std::optional<PageContext> page_in_view(const ViewState& state, ScriptRunner run
                        std::move(run_script)};
 }
 
-void on_call_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+void on_call_message(WebKitUserContentManager*, WebKitScriptMessage* message, gpointer data) {
     const auto& state = *static_cast<const ViewState*>(data);
-    JSCValue* value = webkit_javascript_result_get_js_value(result);
-    if (!jsc_value_is_string(value)) {
+    JSCValue* value = webkit_script_message_value(message);
+    if (jsc_value_is_string(value) == FALSE) {
         drop_page_message_not_text();
         return;
     }
@@ -73,9 +73,10 @@ NavigationRequest::Kind navigation_kind(WebKitPolicyDecisionType type) {
     case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
         return NavigationRequest::Kind::NewWindow;
     case WEBKIT_POLICY_DECISION_TYPE_RESPONSE:
-    default:
         return NavigationRequest::Kind::Response;
     }
+    // A type a later engine may add: no navigation action to read, and the core's to judge.
+    return NavigationRequest::Kind::Other;
 }
 
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
@@ -83,7 +84,8 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
     const auto& state = *static_cast<const ViewState*>(data);
     NavigationRequest request;
     request.kind = navigation_kind(type);
-    if (request.kind != NavigationRequest::Kind::Response) {
+    if (request.kind == NavigationRequest::Kind::Navigation ||
+        request.kind == NavigationRequest::Kind::NewWindow) {
         WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
             WEBKIT_NAVIGATION_POLICY_DECISION(decision));
         const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
@@ -117,6 +119,11 @@ gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request,
     return TRUE;
 }
 
+gboolean on_permission_query(WebKitWebView*, WebKitPermissionStateQuery* query, gpointer data) {
+    answer_permission_query(query, static_cast<const ViewState*>(data)->permissions);
+    return TRUE;
+}
+
 // The view never opens a second one (backend.hpp, start_view): the navigation policy allows no
 // new window, and a view asked for all the same is none.
 GtkWidget* refuse_new_web_view(WebKitWebView*, WebKitNavigationAction*, gpointer) {
@@ -131,21 +138,17 @@ WebKitWebView* create_web_view(backend::Native& native,
     for (const auto& script : description.page_scripts) {
         add_script(content.get(), script);
     }
-    const std::string channel(message_channel_name);
-    webkit_user_content_manager_register_script_message_handler(content.get(), channel.c_str());
-
     const glib::GObjectPtr<WebKitSettings> settings(view_settings_new(&description.policy));
-    const gboolean automated = backend::modes::views_controlled_by_automation() ? TRUE : FALSE;
-    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
-                                              native.web_context.get(), "user-content-manager",
-                                              content.get(), "settings", settings.get(),
-                                              "is-controlled-by-automation", automated, nullptr));
+    WebKitWebView* view = webkit_view_new_for_store(
+        native.web_context.get(), native.data_store.get(), content.get(), settings.get(),
+        backend::modes::views_controlled_by_automation());
+    g_object_ref_sink(view);
 
     // The view shows this until the page has drawn, so no white flashes in before its first
     // frame when the page's own first colour is dark.
     GdkRGBA background;
     if (description.first_colour &&
-        gdk_rgba_parse(&background, description.first_colour->c_str())) {
+        gdk_rgba_parse(&background, description.first_colour->c_str()) != FALSE) {
         webkit_web_view_set_background_color(view, &background);
     }
 
@@ -155,12 +158,16 @@ WebKitWebView* create_web_view(backend::Native& native,
     g_object_set_data_full(G_OBJECT(view), "page-view-state", state,
                            [](gpointer data) { delete static_cast<ViewState*>(data); });
 
+    // Connected before the handler is registered, as WebKit asks, so that no message is missed.
+    const std::string channel(message_channel_name);
     const std::string received = "script-message-received::" + channel;
     g_signal_connect(content.get(), received.c_str(), G_CALLBACK(on_call_message), state);
+    webkit_content_register_handler(content.get(), channel.c_str());
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), state);
     g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), state);
+    g_signal_connect(view, "query-permission-state", G_CALLBACK(on_permission_query), state);
     g_signal_connect(view, "create", G_CALLBACK(refuse_new_web_view), nullptr);
     return view;
 }
 
-} // namespace runtime::gtk
+} // namespace runtime::webkit

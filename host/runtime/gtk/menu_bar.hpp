@@ -3,7 +3,7 @@
 #include "runtime/menu.hpp"
 
 #include <gtk/gtk.h>
-#include <webkit2/webkit2.h>
+#include "webkit_api.h"
 
 namespace runtime::gtk {
 

@@ -1,4 +1,5 @@
 #include "native.hpp"
+#include "toolkit.hpp"
 #include "webkit/automation_probe.hpp"
 #include "webkit_ptr.hpp"
 
@@ -6,8 +7,9 @@ namespace runtime::backend::modes {
 
 namespace {
 
-// The driver's session takes the program's first view rather than a new one, with the
-// program's own persistent data rather than the session's ephemeral store.
+// The driver's session takes the program's first view rather than a view of its own, so the
+// tests drive the page as the program shows it, with the program's data store (WebKitGTK 4.1
+// keeps it in the folders the core made, 6.0 in the session the view was given).
 WebKitWebView* on_automation_create_web_view(WebKitAutomationSession*, gpointer data) {
     const auto& native = *static_cast<const Native*>(data);
     return native.views.empty() ? nullptr : native.views.front();
@@ -15,7 +17,7 @@ WebKitWebView* on_automation_create_web_view(WebKitAutomationSession*, gpointer 
 
 void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
     const auto& package = static_cast<const Native*>(data)->app.context.package;
-    const gtk4::ApplicationInfoPtr info(webkit_application_info_new());
+    const webkit::ApplicationInfoPtr info(webkit_application_info_new());
     webkit_application_info_set_name(info.get(), package.name.c_str());
     webkit_application_info_set_version(info.get(), static_cast<guint64>(package.version.major),
                                         static_cast<guint64>(package.version.minor),
@@ -25,8 +27,8 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 }
 
 void on_view_close(WebKitWebView* view, gpointer) {
-    if (GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(view)); GTK_IS_WINDOW(root)) {
-        gtk_window_close(GTK_WINDOW(root));
+    if (GtkWindow* window = webkit::window_of(GTK_WIDGET(view))) {
+        gtk_window_close(window);
     }
 }
 

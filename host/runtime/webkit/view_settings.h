@@ -1,22 +1,16 @@
-/* The view policy (runtime/backend/view_policy.h) in WebKitGTK's terms, field by field. C, so that
+/* The view policy (runtime/backend/view_policy.h) in WebKit's terms, field by field. C, so that
  * the bench's bare web view (bench/baseline) sets its view up through these same calls. */
 #ifndef VIEW_SETTINGS_H
 #define VIEW_SETTINGS_H
 
 #include "runtime/backend/view_policy.h"
-
-#include <gtk/gtk.h>
-/* The bench's bare GTK 4 view sets its view up through these calls too: they are the same in
- * WebKitGTK 6.0. */
-#if GTK_MAJOR_VERSION >= 4
-#include <webkit/webkit.h>
-#else
-#include <webkit2/webkit2.h>
-#endif
+#include "webkit_api.h"
 
 /* New settings for a view under `policy`; the caller owns them. */
 static inline WebKitSettings* view_settings_new(const ViewPolicy* policy) {
     WebKitSettings* settings = webkit_settings_new();
+    /* The inspector is reached through the developer extras, the context menu's entry among
+     * them. */
     webkit_settings_set_enable_developer_extras(settings, policy->developer_tools);
     webkit_settings_set_enable_tabs_to_links(settings, policy->tab_stops_on_links);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings,
@@ -51,6 +45,15 @@ static inline void answer_permission_request(WebKitPermissionRequest* request,
     } else {
         webkit_permission_request_deny(request);
     }
+}
+
+/* Settles a view's "query-permission-state" (navigator.permissions.query) with the answer every
+ * request would get: the page learns the truth before it asks, not a "prompt" that never comes. */
+static inline void answer_permission_query(WebKitPermissionStateQuery* query,
+                                           ViewPermissionAnswer answer) {
+    webkit_permission_state_query_finish(query, answer == VIEW_PERMISSION_GRANT
+                                                    ? WEBKIT_PERMISSION_STATE_GRANTED
+                                                    : WEBKIT_PERMISSION_STATE_DENIED);
 }
 
 #endif

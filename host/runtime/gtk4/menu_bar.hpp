@@ -3,7 +3,7 @@
 #include "runtime/menu.hpp"
 
 #include <gtk/gtk.h>
-#include <webkit/webkit.h>
+#include "webkit_api.h"
 
 namespace runtime::gtk4 {
 
@@ -11,10 +11,10 @@ namespace runtime::gtk4 {
 // windows), the keys of its entries, and the application's own actions: About, which opens the
 // About panel with `about`, and Quit. Each entry runs and gets its key as desktop_menu_entry
 // answers for the platform's conventions, or is left out.
-void install_menu(GtkApplication* application, const MenuBar& bar, const AboutOptions& about);
+void install_menu_bar(GtkApplication* application, const MenuBar& bar, const AboutOptions& about);
 
 // The window's actions that the menu names: closing, minimizing, zooming and full screen on
 // `window`, and the editing commands on `view`, its page.
-void add_window_actions(GtkApplicationWindow* window, WebKitWebView* view);
+void install_window_actions(GtkApplicationWindow* window, WebKitWebView* view);
 
 } // namespace runtime::gtk4

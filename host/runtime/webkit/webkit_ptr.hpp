@@ -1,11 +1,11 @@
 #pragma once
 
 #include "glib/glib_ptr.hpp"
+#include "webkit_api.h"
 
 #include <libsoup/soup.h>
-#include <webkit2/webkit2.h>
 
-namespace runtime::gtk {
+namespace runtime::webkit {
 
 // Owning handles for the reference-counted values of WebKit and libsoup that are no GObjects.
 using SoupHeadersPtr =
@@ -15,4 +15,4 @@ using UserScriptPtr =
 using ApplicationInfoPtr = glib::GRefPtr<WebKitApplicationInfo, webkit_application_info_ref,
                                          webkit_application_info_unref>;
 
-} // namespace runtime::gtk
+} // namespace runtime::webkit
