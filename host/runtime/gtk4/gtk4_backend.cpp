@@ -4,6 +4,7 @@
 #include "engine.hpp"
 #include "glib/fatal_log.hpp"
 #include "menu_bar.hpp"
+#include "runtime/program_environment.hpp"
 #include "runtime/report.hpp"
 #include "window.hpp"
 
@@ -17,6 +18,11 @@ EngineFolders Gtk4Backend::user_folders() {
 
 void Gtk4Backend::prepare_process(const backend::ProcessPreparation& preparation) {
     webkit::prepare_process(native_, preparation);
+    // GTK 4 composites with its GL renderer by default, on machines without a GPU through
+    // software GL: 178 MiB in the program's process at 8 s rather than 72 MiB with cairo.
+    if (!preparation.gpu_compositing) {
+        set_program_variable("GSK_RENDERER", "cairo");
+    }
 }
 
 std::optional<backend::ToolkitFailure> Gtk4Backend::start_toolkit(const AppConfig& config) {
@@ -43,7 +49,7 @@ std::optional<backend::ToolkitFailure> Gtk4Backend::start_toolkit(const AppConfi
 }
 
 Result<void> Gtk4Backend::start_engine(const EngineSettings& settings) {
-    engine_ = settings;
+    folders_ = settings.folders;
     webkit::start_engine(native_, settings);
     return {};
 }
@@ -71,7 +77,7 @@ void Gtk4Backend::install_menu(const MenuBar& bar, const AboutOptions& about) {
 
 void Gtk4Backend::open_window(std::size_t view_index, const WindowSettings& settings,
                               const IconImage& icon, std::span<const IconImage> larger_icons) {
-    open_page_window(native_, view_index, settings, icon, larger_icons, engine_.folders.cache);
+    open_page_window(native_, view_index, settings, icon, larger_icons, folders_);
     backend::modes::answer_close_requests(native_, view_index);
 }
 

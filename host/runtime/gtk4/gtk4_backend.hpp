@@ -23,8 +23,8 @@ class Gtk4Backend final : public backend::Backend {
 
   private:
     backend::Native native_;
-    // The engine's settings, which the page scheme answers from for the rest of the run.
-    EngineSettings engine_;
+    // The application's folders, in whose cache the core keeps the icon theme's folder.
+    EngineFolders folders_;
     std::function<void()> ready_;
 };
 

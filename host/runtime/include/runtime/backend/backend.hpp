@@ -90,6 +90,13 @@ struct ProcessPreparation {
     // compilers, which the engine runs by default, so a backend that sets nothing ships with
     // them on).
     std::vector<EngineOption> engine_options;
+    // Whether the toolkit composites the window on the GPU; never where the page is drawn
+    // without one (ViewPolicy::gpu_drawing), so that window and page are drawn the same way. A
+    // toolkit that composites on the GPU by default (GTK 4: its GL renderer, through software GL
+    // on a machine without a GPU) takes its software renderer instead (GSK_RENDERER=cairo),
+    // through set_program_variable, so that a user's own choice stands and nothing the program
+    // launches for the user inherits it.
+    bool gpu_compositing = false;
 };
 
 // Why the toolkit did not start, for the core to word.
@@ -120,6 +127,22 @@ struct ViewDescription {
     // start_view).
     std::chrono::milliseconds unanswered_limit{};
 };
+
+// A window setting some toolkit cannot carry out (GTK 4 leaves each to the window manager alone).
+enum class WindowSetting {
+    AlwaysOnTop,  // always_on_top set: kept above the other windows
+    SkipTaskbar,  // skip_taskbar set: left off the task bar
+    NotFocusable, // focusable unset: never given the keyboard focus
+};
+
+// The line that says `window` asks for `setting`, which the toolkit cannot carry out.
+[[nodiscard]] std::string window_setting_message(const WindowSettings& window,
+                                                 WindowSetting setting);
+
+// Ends the start with that line as its fatal error (end_with_fatal_error), rather than a window
+// that silently does otherwise.
+[[noreturn]] void window_setting_not_carried_out(const WindowSettings& window,
+                                                 WindowSetting setting);
 
 class Backend {
   public:
@@ -253,10 +276,11 @@ class Backend {
     // named at the top of this header), with the default icon and its larger sizes; shown when
     // the settings say it is visible. The window carries the icon whether or not the program is
     // installed: a toolkit that gives a window only an icon's name, looked up in the icon theme
-    // (GTK 4), serves these images to that lookup itself under the application identifier. A
-    // setting the toolkit cannot carry out (GTK 4 keeps no window above the others, off the task
-    // bar or from taking the focus) ends the start with a fatal error that names it
-    // (end_with_fatal_error), rather than a window that silently does otherwise.
+    // (GTK 4), serves these images to that lookup through serve_icon_theme (window_icons.hpp),
+    // in the folder icon_theme_folder names, under the application identifier. A setting the
+    // toolkit cannot carry out (GTK 4 keeps no window above the others, off the task bar or from
+    // taking the focus) is handed to window_setting_not_carried_out, the first of them that is
+    // set, which ends the start with a line that names it.
     // answer_close_requests is called here for the window's view.
     virtual void open_window(std::size_t view_index, const WindowSettings& settings,
                              const IconImage& icon, std::span<const IconImage> larger_icons) = 0;
