@@ -1,9 +1,9 @@
 #include "window.hpp"
 
 #include "glib/glib_ptr.hpp"
-#include "menu_bar.hpp"
 #include "runtime/backend/window_icons.hpp"
 #include "texture.hpp"
+#include "webkit/menu_bar.hpp"
 
 #include <utility>
 
@@ -92,7 +92,7 @@ void open_page_window(backend::Native& native, std::size_t view_index,
     gtk_widget_set_size_request(GTK_WIDGET(view), static_cast<int>(settings.size.width),
                                 static_cast<int>(settings.size.height));
     gtk_window_set_child(window, GTK_WIDGET(view));
-    install_window_actions(GTK_APPLICATION_WINDOW(widget), view);
+    webkit::install_window_actions(GTK_APPLICATION_WINDOW(widget), view);
     g_signal_connect(window, "notify::focus-widget", G_CALLBACK(return_focus_from_menu_bar), view);
     if (settings.visible) {
         gtk_window_present(window);

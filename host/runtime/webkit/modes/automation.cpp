@@ -27,7 +27,7 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 }
 
 void on_view_close(WebKitWebView* view, gpointer) {
-    if (GtkWindow* window = webkit::window_of(GTK_WIDGET(view))) {
+    if (GtkWindow* window = toolkit::window_of(GTK_WIDGET(view))) {
         gtk_window_close(window);
     }
 }

@@ -1,18 +1,18 @@
 #include "menu_bar.hpp"
 
+#include "editing_actions.hpp"
 #include "glib/application_menu.hpp"
 #include "glib/glib_ptr.hpp"
-#include "texture.hpp"
-#include "webkit/editing_actions.hpp"
+#include "toolkit.hpp"
 
-#include <optional>
 #include <string>
 #include <vector>
 
-namespace runtime::gtk4 {
+namespace runtime::webkit {
 
 namespace {
 
+// What the About action needs after start-up; owned by the application object.
 struct AboutTarget {
     GtkApplication* application;
     AboutOptions options;
@@ -32,9 +32,7 @@ void show_about(GSimpleAction*, GVariant*, gpointer data) {
         gtk_about_dialog_set_copyright(about, target.options.copyright->c_str());
     }
     if (target.options.icon != nullptr) {
-        if (const glib::GObjectPtr<GdkTexture> logo = texture_of(*target.options.icon)) {
-            gtk_about_dialog_set_logo(about, GDK_PAINTABLE(logo.get()));
-        }
+        toolkit::set_about_logo(about, *target.options.icon);
     }
     if (GtkWindow* parent = gtk_application_get_active_window(target.application)) {
         gtk_window_set_transient_for(GTK_WINDOW(dialog), parent);
@@ -49,6 +47,7 @@ void show_about(GSimpleAction*, GVariant*, gpointer data) {
                                     G_N_ELEMENTS(close_entry), dialog);
     gtk_widget_insert_action_group(dialog, "win", G_ACTION_GROUP(panel_actions.get()));
     gtk_window_set_modal(GTK_WINDOW(dialog), target.options.modal ? TRUE : FALSE);
+    toolkit::close_about_panel_when_answered(about);
     gtk_window_present(GTK_WINDOW(dialog));
 }
 
@@ -57,55 +56,16 @@ void quit(GSimpleAction*, GVariant*, gpointer application) {
 }
 
 void minimize(GSimpleAction*, GVariant*, gpointer window) {
-    gtk_window_minimize(GTK_WINDOW(window));
+    toolkit::minimize(GTK_WINDOW(window));
 }
 
-// Window managers may refuse to maximize a window of fixed size; Zoom then leaves it as it is,
-// like zooming a fixed-size window does on macOS.
+// Zoom as backend.hpp says (install_menu): maximized or not. A window manager may refuse to
+// maximize a window of fixed size; Zoom then leaves it as it is.
 void zoom(GSimpleAction*, GVariant*, gpointer window) {
     if (gtk_window_is_maximized(GTK_WINDOW(window)) != FALSE) {
         gtk_window_unmaximize(GTK_WINDOW(window));
     } else {
         gtk_window_maximize(GTK_WINDOW(window));
-    }
-}
-
-// Window managers refuse full screen to a window of fixed size (its size hints say it can take
-// no other), so a fixed window becomes resizable for its time in full screen and is fixed again
-// as soon as it leaves, however it leaves. GTK 4 hands new size hints over in its next layout,
-// so full screen is asked for once a frame has gone by.
-constexpr const char* fixed_size_key = "runtime-fixed-size";
-
-gboolean fullscreen_after_layout(GtkWidget* window, GdkFrameClock*, gpointer frames_left) {
-    auto* left = static_cast<int*>(frames_left);
-    if (--*left > 0) {
-        return G_SOURCE_CONTINUE;
-    }
-    gtk_window_fullscreen(GTK_WINDOW(window));
-    return G_SOURCE_REMOVE;
-}
-
-void toggle_fullscreen(GSimpleAction*, GVariant*, gpointer data) {
-    GtkWindow* window = GTK_WINDOW(data);
-    if (gtk_window_is_fullscreen(window) != FALSE) {
-        gtk_window_unfullscreen(window);
-        return;
-    }
-    if (gtk_window_get_resizable(window) == FALSE) {
-        g_object_set_data(G_OBJECT(window), fixed_size_key, GINT_TO_POINTER(1));
-        gtk_window_set_resizable(window, TRUE);
-        gtk_widget_add_tick_callback(GTK_WIDGET(window), fullscreen_after_layout, new int(2),
-                                     [](gpointer data) { delete static_cast<int*>(data); });
-        return;
-    }
-    gtk_window_fullscreen(window);
-}
-
-void on_fullscreened(GObject* window, GParamSpec*, gpointer) {
-    if (gtk_window_is_fullscreen(GTK_WINDOW(window)) == FALSE &&
-        g_object_get_data(window, fixed_size_key) != nullptr) {
-        g_object_set_data(window, fixed_size_key, nullptr);
-        gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
     }
 }
 
@@ -119,7 +79,7 @@ glib::WindowHandler window_handler(MenuAction runs) {
     case MenuAction::Zoom:
         return zoom;
     case MenuAction::ToggleFullScreen:
-        return toggle_fullscreen;
+        return toolkit::toggle_full_screen;
     default:
         return nullptr;
     }
@@ -159,8 +119,8 @@ void install_menu_bar(GtkApplication* application, const MenuBar& bar, const Abo
 
 void install_window_actions(GtkApplicationWindow* window, WebKitWebView* view) {
     glib::add_window_actions(G_ACTION_MAP(window), window_handler);
-    g_signal_connect(window, "notify::fullscreened", G_CALLBACK(on_fullscreened), nullptr);
-    webkit::add_editing_actions(G_ACTION_MAP(window), view);
+    toolkit::fix_size_again_after_full_screen(GTK_WINDOW(window));
+    add_editing_actions(G_ACTION_MAP(window), view);
 }
 
-} // namespace runtime::gtk4
+} // namespace runtime::webkit
