@@ -3,10 +3,14 @@
 // Everything a platform backend does, in one place. The core decides; a backend turns each of
 // these calls into its toolkit's and each toolkit event into one core call (a toolkit value in,
 // a core call, a toolkit value out), and decides nothing of its own: where a toolkit leaves a
-// choice open, the value to take or the duty is written here. A backend lives in a folder of its
-// own (gtk/ for GTK 3, gtk4/ for GTK 4), implements `Backend` and defines `AppBuilder::run` as
-// below, so a program links the core and one backend. Its build-mode hooks are files of that folder
-// too, one per mode, picked by the build (see the end of this header).
+// choice open, the value to take or the duty is written here. A backend implements `Backend` and
+// defines `AppBuilder::run` as below, so a program links the core and one backend. The backend on
+// GTK and WebKitGTK is one class, in webkit/, compiled once per engine (WebKitGTK 4.1 with GTK 3,
+// 6.0 with GTK 4): everything written against WebKit's C API and everything the two toolkits do
+// alike is there, with the engine's two API generations told apart in webkit/webkit_api.h alone;
+// gtk/ and gtk4/ hold only what their toolkit does its own way (the display, the window and its
+// icons, the About panel's picture, full screen). Its build-mode hooks are files too, one per
+// mode, picked by the build (see the end of this header).
 //
 // Duties that hold throughout, whichever call they fall in:
 // - Threads. run_application and every call of `Backend` run on the thread that started the
@@ -184,7 +188,8 @@ class Backend {
     [[nodiscard]] virtual std::optional<ToolkitFailure> start_toolkit(const AppConfig& config) = 0;
 
     // Starts the web engine: persistent website data and cache in `settings.folders`; the page
-    // scheme, answering every request on the UI thread with serve_page_request, marked secure and
+    // scheme, answering every request on the UI thread with serve_page_request, which is handed
+    // the request's address and method (the core reads nothing else of it), marked secure and
     // allowed cross-origin requests so that module scripts load from it; the page's preferred
     // language; `settings.cache_model`; the web process sandbox wherever it can start. Where the
     // engine starts the sandbox through bwrap (sandbox_policy.hpp), that is where decide_sandbox
@@ -210,15 +215,17 @@ class Backend {
     //   the page's address, the window's label for both labels and a reply runner that evaluates
     //   the reply script in the view on the UI thread, from any thread, and holds the view only
     //   weakly; a message that is not text goes to drop_page_message_not_text instead;
-    // - asks decide_navigation, on the UI thread, about every navigation and new-window request
-    //   and does what it says. It never opens a second view: decide_navigation allows no new
+    // - asks decide_navigation, on the UI thread, about every navigation and new-window request,
+    //   and every policy decision of a kind it cannot read (NavigationRequest::Kind::Other), and
+    //   does what it says. It never opens a second view: decide_navigation allows no new
     //   window (a link the user follows out of the page goes to the link opener instead), and a
     //   new view the engine asks for all the same (WebKitGTK's "create", WKUIDelegate's
     //   createWebView) is answered with none, whatever `view.policy.script_opened_windows` says:
     //   that only lets a script's request without the user's click reach decide_navigation;
     // - carries out `view.policy`: each of its settings, and its answer to every permission
-    //   request and to every query of a permission's state (navigator.permissions.query, which
-    //   WebKitGTK 6.0 asks the program about);
+    //   request and to every query of a permission's state (navigator.permissions.query: both
+    //   WebKitGTK 4.1 and 6.0 ask the program, and pass "denied" on to the page once a request of
+    //   its own was refused, "prompt" before);
     // - shows `view.first_colour` until the page has drawn;
     // - when its web process ends, for any reason the engine gives, hands the reason to
     //   web_process_ended and, when that returns, loads `view.start_address` again in the same
@@ -292,7 +299,7 @@ class Backend {
 // (end_with_fatal_error).
 [[nodiscard]] Result<int> run_application(Backend& backend, const Application& app);
 
-// Build-mode hooks. Each build links one file per mode from the backend's folder: the mode's own
+// Build-mode hooks. Each build links one file per mode from the backend's modes/: the mode's own
 // (modes/automation.cpp, modes/bench.cpp) or its empty twin (modes/no_*.cpp), so the release
 // path reads straight through. They take the backend's own handles through `Native`, which only
 // the backend defines.
