@@ -8,8 +8,10 @@ namespace runtime::backend::modes {
 namespace {
 
 // The driver's session takes the program's first view rather than a view of its own, so the
-// tests drive the page as the program shows it, with the program's data store (WebKitGTK 4.1
-// keeps it in the folders the core made, 6.0 in the session the view was given).
+// tests drive the page as the program shows it. Its data stays where the engine keeps an
+// automated view's: WebKitGTK 4.1 in the program's own folders, across starts; WebKitGTK 6.0 in
+// the automation session's ephemeral store, whatever store the view was made with, for the run
+// only.
 WebKitWebView* on_automation_create_web_view(WebKitAutomationSession*, gpointer data) {
     const auto& native = *static_cast<const Native*>(data);
     return native.views.empty() ? nullptr : native.views.front();

@@ -311,8 +311,9 @@ namespace modes {
 [[nodiscard]] bool views_controlled_by_automation();
 
 // Lets WebKitWebDriver drive the program: the engine hands the driver the first view, as it is,
-// with the program's persistent data rather than a store of the driver's session (the tests
-// read what the page saved across starts). Nothing in other builds.
+// with the program's persistent data where the engine lets an automated view keep it (WebKitGTK
+// 4.1; 6.0 gives such a view the automation session's ephemeral store, so the tests that read
+// what the page saved across starts run on 4.1). Nothing in other builds.
 void allow_automation(Native& native, const Application& app);
 
 // Lets the end-to-end tests ask view `view_index` what the host still holds once the workers
