@@ -20,7 +20,7 @@ import { processTree } from './proc';
 const repository = fileURLToPath(new URL('..', import.meta.url));
 const includes = [
   `-I${join(repository, 'host/runtime/include')}`,
-  `-I${join(repository, 'host/runtime/gtk')}`,
+  `-I${join(repository, 'host/runtime/webkit')}`,
 ];
 const compile = ['-std=c11', '-Wall', '-Wextra', '-Wpedantic', '-Werror', ...includes];
 
@@ -125,10 +125,10 @@ async function show(baseline: string, home: string, args: string[]): Promise<Sho
   }
 }
 
-/** The toolkits the bare view is built for, each with its web engine's packages. */
+/** The toolkits the bare view is built for, each with its web engine's packages and API generation. */
 const TOOLKITS = [
-  { toolkit: 'GTK 3', packages: ['gtk+-3.0', 'webkit2gtk-4.1'] },
-  { toolkit: 'GTK 4', packages: ['gtk4', 'webkitgtk-6.0'] },
+  { toolkit: 'GTK 3', packages: ['gtk+-3.0', 'webkit2gtk-4.1'], generation: 0 },
+  { toolkit: 'GTK 4', packages: ['gtk4', 'webkitgtk-6.0'], generation: 1 },
 ].map((entry) => ({ ...entry, installed: installed(entry.packages) }));
 
 function installed(packages: string[]): boolean {
@@ -140,80 +140,84 @@ function installed(packages: string[]): boolean {
   }
 }
 
-describe.each(TOOLKITS)("the bare view's engine on $toolkit", ({ packages, installed }) => {
-  if (!installed) {
-    it.skip(`needs ${packages.join(' and ')}`, () => undefined);
-    return;
-  }
-  const folder = mkdtempSync(join(tmpdir(), 'engine-settings-'));
-  let decided: Decided;
-  let calculator: Shown;
-  let defaults: Shown;
-  let turnedAround: Shown;
-
-  beforeAll(async () => {
-    const probe = join(folder, 'policy_probe');
-    const baseline = join(folder, 'bench_baseline');
-    execFileSync('cc', [
-      ...compile,
-      join(repository, 'bench/baseline/policy_probe.c'),
-      '-o',
-      probe,
-    ]);
-    const toolkit = execFileSync('pkg-config', ['--cflags', '--libs', ...packages], {
-      encoding: 'utf8',
-    })
-      .trim()
-      .split(/\s+/);
-    execFileSync('cc', [
-      ...compile,
-      join(repository, 'bench/baseline/baseline.c'),
-      ...toolkit,
-      '-o',
-      baseline,
-    ]);
-    decided = JSON.parse(execFileSync(probe, { encoding: 'utf8' })) as Decided;
-    calculator = await show(baseline, folder, []);
-    defaults = await show(baseline, folder, ['--engine-defaults']);
-    turnedAround = await show(baseline, folder, ['--inverted-policy']);
-  }, 300_000);
-
-  afterAll(() => {
-    for (const child of running) end(child);
-    rmSync(folder, { recursive: true, force: true });
-  });
-
-  it("holds the calculator's view settings and cache model", () => {
-    expect(decided.settings).toMatchObject({ gpu_drawing: false, page_cache: false });
-    expect(calculator.settings).toEqual(decided.settings);
-  });
-
-  it("runs its web process with the calculator's script engine options", () => {
-    expect(decided.engine_options).toContainEqual(['JSC_useJIT', 'false']);
-    for (const [name, value] of decided.engine_options) {
-      expect(calculator.webProcessEnvironment.get(name), name).toBe(value);
+describe.each(TOOLKITS)(
+  "the bare view's engine on $toolkit",
+  ({ packages, generation, installed }) => {
+    if (!installed) {
+      it.skip(`needs ${packages.join(' and ')}`, () => undefined);
+      return;
     }
-  });
+    const folder = mkdtempSync(join(tmpdir(), 'engine-settings-'));
+    let decided: Decided;
+    let calculator: Shown;
+    let defaults: Shown;
+    let turnedAround: Shown;
 
-  // The same reading of a view that sets nothing finds WebKit's own defaults, so the two checks
-  // above see what WebKit holds, not what the headers say.
-  it("shows WebKit's defaults where nothing is set", () => {
-    expect(defaults.settings).not.toEqual(decided.settings);
-    expect(defaults.settings).toMatchObject({ page_cache: true, cache_model: 'web-browser' });
-    for (const [name] of decided.engine_options) {
-      expect(defaults.webProcessEnvironment.has(name), name).toBe(false);
-    }
-  });
+    beforeAll(async () => {
+      const probe = join(folder, 'policy_probe');
+      const baseline = join(folder, 'bench_baseline');
+      execFileSync('cc', [
+        ...compile,
+        join(repository, 'bench/baseline/policy_probe.c'),
+        '-o',
+        probe,
+      ]);
+      const toolkit = execFileSync('pkg-config', ['--cflags', '--libs', ...packages], {
+        encoding: 'utf8',
+      })
+        .trim()
+        .split(/\s+/);
+      execFileSync('cc', [
+        ...compile,
+        `-DWEBKIT_API_2022=${generation}`,
+        join(repository, 'bench/baseline/baseline.c'),
+        ...toolkit,
+        '-o',
+        baseline,
+      ]);
+      decided = JSON.parse(execFileSync(probe, { encoding: 'utf8' })) as Decided;
+      calculator = await show(baseline, folder, []);
+      defaults = await show(baseline, folder, ['--engine-defaults']);
+      turnedAround = await show(baseline, folder, ['--inverted-policy']);
+    }, 300_000);
 
-  // A call left out of view_settings.h leaves WebKit's default, which for most fields is also the
-  // calculator's value: only the opposite value shows that the call is made.
-  it('holds every field of the policy when each is turned around', () => {
-    const expected = inverted(decided.settings);
-    expect(Object.keys(expected)).toHaveLength(8);
-    for (const [name, value] of Object.entries(expected)) {
-      expect(value, name).not.toBe(decided.settings[name]);
-    }
-    expect(expected.cache_model).not.toBe(defaults.settings.cache_model);
-    expect(turnedAround.settings).toEqual(expected);
-  });
-});
+    afterAll(() => {
+      for (const child of running) end(child);
+      rmSync(folder, { recursive: true, force: true });
+    });
+
+    it("holds the calculator's view settings and cache model", () => {
+      expect(decided.settings).toMatchObject({ gpu_drawing: false, page_cache: false });
+      expect(calculator.settings).toEqual(decided.settings);
+    });
+
+    it("runs its web process with the calculator's script engine options", () => {
+      expect(decided.engine_options).toContainEqual(['JSC_useJIT', 'false']);
+      for (const [name, value] of decided.engine_options) {
+        expect(calculator.webProcessEnvironment.get(name), name).toBe(value);
+      }
+    });
+
+    // The same reading of a view that sets nothing finds WebKit's own defaults, so the two checks
+    // above see what WebKit holds, not what the headers say.
+    it("shows WebKit's defaults where nothing is set", () => {
+      expect(defaults.settings).not.toEqual(decided.settings);
+      expect(defaults.settings).toMatchObject({ page_cache: true, cache_model: 'web-browser' });
+      for (const [name] of decided.engine_options) {
+        expect(defaults.webProcessEnvironment.has(name), name).toBe(false);
+      }
+    });
+
+    // A call left out of view_settings.h leaves WebKit's default, which for most fields is also the
+    // calculator's value: only the opposite value shows that the call is made.
+    it('holds every field of the policy when each is turned around', () => {
+      const expected = inverted(decided.settings);
+      expect(Object.keys(expected)).toHaveLength(8);
+      for (const [name, value] of Object.entries(expected)) {
+        expect(value, name).not.toBe(decided.settings[name]);
+      }
+      expect(expected.cache_model).not.toBe(defaults.settings.cache_model);
+      expect(turnedAround.settings).toEqual(expected);
+    });
+  },
+);

@@ -330,6 +330,11 @@ static void set_engine_options(Engine engine) {
 
 int main(int argc, char** argv) {
 #if GTK_MAJOR_VERSION >= 4
+    /* The window is composited as the calculator's is: in software where its page is drawn
+     * without the GPU, unless the user's own GSK_RENDERER says otherwise. */
+    if (!page_view_policy.gpu_drawing) {
+        g_setenv("GSK_RENDERER", "cairo", FALSE);
+    }
     gtk_init();
     main_loop = g_main_loop_new(NULL, FALSE);
 #else

@@ -66,6 +66,30 @@ describe('permission requests of the page', () => {
   });
 });
 
+// What navigator.permissions.query answers. The host answers every query "denied", as every
+// request is refused. The engine hides a refusal the page has not yet met, and tells it "prompt"
+// until a request of its own was refused; from then on it passes the host's answer on. Never
+// "granted", and "denied" once the page has been refused: without the host's answer the query
+// would say "prompt" for good, as if a request could still succeed.
+const queried = ['geolocation', 'notifications', 'camera', 'microphone'];
+
+describe('permission queries of the page', () => {
+  it('never answer granted, and answer denied once a request was refused', async () => {
+    const app = await startApp();
+    const [before, after] = await inPage<[string[], string]>(
+      app.driver,
+      `const state = (name) => navigator.permissions.query({ name })
+         .then((status) => status.state, (error) => error.name);
+       const before = await Promise.all(args[0].map(state));
+       await new Promise((done) => navigator.geolocation.getCurrentPosition(done, done));
+       return [before, await state('geolocation')];`,
+      queried,
+    );
+    expect(before.filter((answer) => !['prompt', 'denied'].includes(answer))).toEqual([]);
+    expect(after).toBe('denied');
+  });
+});
+
 // Under WebDriver the driver's own session answers camera and microphone requests before the
 // program is asked, so this runs the shipped build directly, with WebKit's fake devices turned
 // on from outside: the request then reaches the host, which must refuse it. (Without devices
@@ -88,7 +112,9 @@ describe('a camera and microphone request of the shipped page', () => {
               stream.getTracks().forEach((track) => track.stop());
               return 'granted';
             }, (error) => error.name);
-          return [kinds.includes('audioinput') && kinds.includes('videoinput'), outcome];`,
+          const states = await Promise.all(['camera', 'microphone'].map((name) =>
+            navigator.permissions.query({ name }).then((status) => status.state)));
+          return [kinds.includes('audioinput') && kinds.includes('videoinput'), outcome, ...states];`,
       },
     });
     const result = await waitFor(
@@ -100,6 +126,7 @@ describe('a camera and microphone request of the shipped page', () => {
           .find((line) => /^page-script-(result|failed) /.test(line)),
       30_000,
     );
-    expect(result).toBe('page-script-result [true,"NotAllowedError"]');
+    // Refused, and the page is told so when it asks again.
+    expect(result).toBe('page-script-result [true,"NotAllowedError","denied","denied"]');
   });
 });

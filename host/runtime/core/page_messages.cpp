@@ -54,6 +54,9 @@ NavigationVerdict decide_navigation(const Application& app, NavigationRequest re
     if (request.kind == Kind::Response) {
         return NavigationVerdict::EngineDefault;
     }
+    if (request.kind == Kind::Other) {
+        return NavigationVerdict::Refuse;
+    }
     if (request.kind == Kind::Navigation && is_page_address(request.address, app.page_origins)) {
         return NavigationVerdict::Allow;
     }

@@ -43,7 +43,8 @@ Result<int> run_application(Backend& backend, const Application& app) {
         return folders.error();
     }
     // Before the toolkit and the engine read the environment.
-    backend.prepare_process(ProcessPreparation{.engine_options = page_engine_options()});
+    backend.prepare_process(ProcessPreparation{.engine_options = page_engine_options(),
+                                               .gpu_compositing = page_view_policy.gpu_drawing});
     if (const auto failure = backend.start_toolkit(config)) {
         return toolkit_failure_error(*failure, config);
     }

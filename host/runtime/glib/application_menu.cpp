@@ -7,13 +7,14 @@ namespace runtime::glib {
 
 namespace {
 
-struct GtkAction {
+// The GAction that carries out each of the model's actions, and its scope.
+struct ActionName {
     MenuAction action;
     std::string_view scope;
     const char* name;
 };
 
-constexpr GtkAction gtk_actions[] = {
+constexpr ActionName action_names[] = {
     {MenuAction::About, "app", "about"},
     {MenuAction::Hide, "win", "hide"},
     {MenuAction::Quit, "app", "quit"},
@@ -32,7 +33,7 @@ constexpr GtkAction gtk_actions[] = {
 } // namespace
 
 std::optional<std::string> action_name(MenuAction action) {
-    for (const GtkAction& entry : gtk_actions) {
+    for (const ActionName& entry : action_names) {
         if (entry.action == action) {
             return std::string(entry.scope) + "." + entry.name;
         }

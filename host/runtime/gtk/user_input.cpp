@@ -1,8 +1,7 @@
-#include "user_input.hpp"
-
+#include "webkit/toolkit.hpp"
 #include "webkit/web_process_watch.hpp"
 
-namespace runtime::gtk {
+namespace runtime::toolkit {
 
 namespace {
 
@@ -33,4 +32,4 @@ void watch_user_input(WebKitWebView* view) {
     g_signal_connect(view, "event", G_CALLBACK(on_view_event), nullptr);
 }
 
-} // namespace runtime::gtk
+} // namespace runtime::toolkit

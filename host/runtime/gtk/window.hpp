@@ -3,10 +3,10 @@
 #include "glib/glib_ptr.hpp"
 #include "runtime/config.hpp"
 #include "runtime/package.hpp"
+#include "webkit_api.h"
 
 #include <gtk/gtk.h>
 #include <span>
-#include <webkit2/webkit2.h>
 
 namespace runtime::gtk {
 

@@ -36,11 +36,12 @@ int on_x11_io_error(Display*) {
 
 } // namespace
 
-void watch_display(GdkDisplay* display) {
+void end_when_display_lost(GdkDisplay* display) {
     if (display == nullptr) {
         return;
     }
-    display_name() = gdk_display_get_name(display);
+    const char* name = gdk_display_get_name(display);
+    display_name() = name != nullptr ? name : "";
     if (GDK_IS_X11_DISPLAY(display)) {
         XSetIOErrorHandler(on_x11_io_error);
     } else if (GDK_IS_WAYLAND_DISPLAY(display)) {

@@ -8,6 +8,6 @@ namespace runtime::gtk4 {
 // ends it in its own way: on X11 GDK's handler of a broken connection exits with status 1, on
 // Wayland GDK exits or aborts when it reads from a compositor that has gone. Called once the
 // display is open.
-void watch_display(GdkDisplay* display);
+void end_when_display_lost(GdkDisplay* display);
 
 } // namespace runtime::gtk4

@@ -1,8 +1,7 @@
-#include "user_input.hpp"
-
+#include "webkit/toolkit.hpp"
 #include "webkit/web_process_watch.hpp"
 
-namespace runtime::gtk4 {
+namespace runtime::toolkit {
 
 namespace {
 
@@ -37,4 +36,4 @@ void watch_user_input(WebKitWebView* view) {
     gtk_widget_add_controller(GTK_WIDGET(view), controller);
 }
 
-} // namespace runtime::gtk4
+} // namespace runtime::toolkit

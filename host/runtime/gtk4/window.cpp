@@ -1,9 +1,11 @@
 #include "window.hpp"
 
 #include "glib/glib_ptr.hpp"
-#include "menu.hpp"
-#include "runtime/report.hpp"
-#include "window_icon.hpp"
+#include "runtime/backend/window_icons.hpp"
+#include "texture.hpp"
+#include "webkit/menu_bar.hpp"
+
+#include <utility>
 
 namespace runtime::gtk4 {
 
@@ -41,22 +43,37 @@ void return_focus_from_menu_bar(GObject* window, GParamSpec*, gpointer view) {
         [](gpointer data) { delete static_cast<glib::GWeakPtr<GtkWidget>*>(data); });
 }
 
+// The icon as a PNG file's bytes, for the icon theme's folder.
+std::optional<std::vector<std::uint8_t>> png_of(const IconImage& icon) {
+    const glib::GObjectPtr<GdkTexture> texture = texture_of(icon);
+    if (!texture) {
+        return std::nullopt;
+    }
+    const glib::GBytesPtr png(gdk_texture_save_to_png_bytes(texture.get()));
+    gsize size = 0;
+    const auto* data = static_cast<const std::uint8_t*>(g_bytes_get_data(png.get(), &size));
+    return std::vector<std::uint8_t>(data, data + size);
+}
+
 } // namespace
 
 void open_page_window(backend::Native& native, std::size_t view_index,
                       const WindowSettings& settings, const IconImage& icon,
-                      std::span<const IconImage> larger_icons, const std::string& icon_folder) {
-    if (settings.always_on_top || settings.skip_taskbar || !settings.focusable) {
-        end_with_fatal_error("main",
-                             "window \"" + settings.label +
-                                 "\": GTK 4 cannot keep a window on top, off the task bar or "
-                                 "from taking the focus");
+                      std::span<const IconImage> larger_icons, const EngineFolders& folders) {
+    using backend::WindowSetting;
+    for (const auto& [asked, setting] :
+         {std::pair{settings.always_on_top, WindowSetting::AlwaysOnTop},
+          {settings.skip_taskbar, WindowSetting::SkipTaskbar},
+          {!settings.focusable, WindowSetting::NotFocusable}}) {
+        if (asked) {
+            backend::window_setting_not_carried_out(settings, setting);
+        }
     }
     const std::string& name = native.app.context.config.identifier;
-    if (auto served = serve_window_icons(icon_folder + "/icons", name, icon, larger_icons);
-        !served) {
-        // The window works without its icon.
-        report("the window has no icon: " + served.error().message);
+    const std::string folder = backend::icon_theme_folder(folders);
+    if (backend::serve_icon_theme(folder, name, icon, larger_icons, png_of)) {
+        gtk_icon_theme_add_search_path(gtk_icon_theme_get_for_display(gdk_display_get_default()),
+                                       folder.c_str());
     }
     // The About panel shows the same icon.
     gtk_window_set_default_icon_name(name.c_str());
@@ -75,7 +92,7 @@ void open_page_window(backend::Native& native, std::size_t view_index,
     gtk_widget_set_size_request(GTK_WIDGET(view), static_cast<int>(settings.size.width),
                                 static_cast<int>(settings.size.height));
     gtk_window_set_child(window, GTK_WIDGET(view));
-    add_window_actions(GTK_APPLICATION_WINDOW(widget), view);
+    webkit::install_window_actions(GTK_APPLICATION_WINDOW(widget), view);
     g_signal_connect(window, "notify::focus-widget", G_CALLBACK(return_focus_from_menu_bar), view);
     if (settings.visible) {
         gtk_window_present(window);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "runtime/backend/thread_pool.hpp"
-#include "webkit_api.hpp"
+#include "webkit_api.h"
 
 namespace runtime::webkit {
 

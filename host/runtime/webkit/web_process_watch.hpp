@@ -1,6 +1,6 @@
 #pragma once
 
-#include "webkit_api.hpp"
+#include "webkit_api.h"
 
 #include <chrono>
 #include <string>

@@ -86,6 +86,9 @@ TEST_F(PageMessages, DecidesEveryNavigation) {
          true, NavigationVerdict::Allow, false},
         {"response", Kind::Response, "https://example.com/", false, false,
          NavigationVerdict::EngineDefault, false},
+        // Whatever it names, and however it came: the core has no rule for it.
+        {"a kind the backend cannot read", Kind::Other, "apphost://localhost/index.html", true,
+         true, NavigationVerdict::Refuse, false},
         {"other origin by script", Kind::Navigation, "https://example.com/", false, false,
          NavigationVerdict::Refuse, false},
         {"a look-alike origin", Kind::Navigation, "apphost://localhost.example.com/", false, false,

@@ -71,6 +71,9 @@ TEST_F(RunApplication, StartsInOrderAndOpensOnlyTheWindowsMadeAtStart) {
     ASSERT_TRUE(recording.preparation);
     EXPECT_EQ(recording.preparation->engine_options,
               (std::vector<backend::EngineOption>{{"JSC_useJIT", "false"}}));
+    // The page is drawn without a GPU, and so is the window around it.
+    EXPECT_EQ(recording.preparation->gpu_compositing, page_view_policy.gpu_drawing);
+    EXPECT_FALSE(recording.preparation->gpu_compositing);
     EXPECT_EQ(recording.engine.folders.data, (root_ / "data/com.example.notes").string());
     EXPECT_EQ(recording.engine.folders.cache, (root_ / "cache/com.example.notes").string());
     EXPECT_TRUE(fs::is_directory(recording.engine.folders.data));

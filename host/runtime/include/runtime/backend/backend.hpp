@@ -3,10 +3,14 @@
 // Everything a platform backend does, in one place. The core decides; a backend turns each of
 // these calls into its toolkit's and each toolkit event into one core call (a toolkit value in,
 // a core call, a toolkit value out), and decides nothing of its own: where a toolkit leaves a
-// choice open, the value to take or the duty is written here. A backend lives in a folder of its
-// own (gtk/ for GTK 3, gtk4/ for GTK 4), implements `Backend` and defines `AppBuilder::run` as
-// below, so a program links the core and one backend. Its build-mode hooks are files of that folder
-// too, one per mode, picked by the build (see the end of this header).
+// choice open, the value to take or the duty is written here. A backend implements `Backend` and
+// defines `AppBuilder::run` as below, so a program links the core and one backend. The backend on
+// GTK and WebKitGTK is one class, in webkit/, compiled once per engine (WebKitGTK 4.1 with GTK 3,
+// 6.0 with GTK 4): everything written against WebKit's C API and everything the two toolkits do
+// alike is there, with the engine's two API generations told apart in webkit/webkit_api.h alone;
+// gtk/ and gtk4/ hold only what their toolkit does its own way (the display, the window and its
+// icons, the About panel's picture, full screen). Its build-mode hooks are files too, one per
+// mode, picked by the build (see the end of this header).
 //
 // Duties that hold throughout, whichever call they fall in:
 // - Threads. run_application and every call of `Backend` run on the thread that started the
@@ -90,6 +94,13 @@ struct ProcessPreparation {
     // compilers, which the engine runs by default, so a backend that sets nothing ships with
     // them on).
     std::vector<EngineOption> engine_options;
+    // Whether the toolkit composites the window on the GPU; never where the page is drawn
+    // without one (ViewPolicy::gpu_drawing), so that window and page are drawn the same way. A
+    // toolkit that composites on the GPU by default (GTK 4: its GL renderer, through software GL
+    // on a machine without a GPU) takes its software renderer instead (GSK_RENDERER=cairo),
+    // through set_program_variable, so that a user's own choice stands and nothing the program
+    // launches for the user inherits it.
+    bool gpu_compositing = false;
 };
 
 // Why the toolkit did not start, for the core to word.
@@ -120,6 +131,22 @@ struct ViewDescription {
     // start_view).
     std::chrono::milliseconds unanswered_limit{};
 };
+
+// A window setting some toolkit cannot carry out (GTK 4 leaves each to the window manager alone).
+enum class WindowSetting {
+    AlwaysOnTop,  // always_on_top set: kept above the other windows
+    SkipTaskbar,  // skip_taskbar set: left off the task bar
+    NotFocusable, // focusable unset: never given the keyboard focus
+};
+
+// The line that says `window` asks for `setting`, which the toolkit cannot carry out.
+[[nodiscard]] std::string window_setting_message(const WindowSettings& window,
+                                                 WindowSetting setting);
+
+// Ends the start with that line as its fatal error (end_with_fatal_error), rather than a window
+// that silently does otherwise.
+[[noreturn]] void window_setting_not_carried_out(const WindowSettings& window,
+                                                 WindowSetting setting);
 
 class Backend {
   public:
@@ -161,7 +188,8 @@ class Backend {
     [[nodiscard]] virtual std::optional<ToolkitFailure> start_toolkit(const AppConfig& config) = 0;
 
     // Starts the web engine: persistent website data and cache in `settings.folders`; the page
-    // scheme, answering every request on the UI thread with serve_page_request, marked secure and
+    // scheme, answering every request on the UI thread with serve_page_request, which is handed
+    // the request's address and method (the core reads nothing else of it), marked secure and
     // allowed cross-origin requests so that module scripts load from it; the page's preferred
     // language; `settings.cache_model`; the web process sandbox wherever it can start. Where the
     // engine starts the sandbox through bwrap (sandbox_policy.hpp), that is where decide_sandbox
@@ -187,15 +215,17 @@ class Backend {
     //   the page's address, the window's label for both labels and a reply runner that evaluates
     //   the reply script in the view on the UI thread, from any thread, and holds the view only
     //   weakly; a message that is not text goes to drop_page_message_not_text instead;
-    // - asks decide_navigation, on the UI thread, about every navigation and new-window request
-    //   and does what it says. It never opens a second view: decide_navigation allows no new
+    // - asks decide_navigation, on the UI thread, about every navigation and new-window request,
+    //   and every policy decision of a kind it cannot read (NavigationRequest::Kind::Other), and
+    //   does what it says. It never opens a second view: decide_navigation allows no new
     //   window (a link the user follows out of the page goes to the link opener instead), and a
     //   new view the engine asks for all the same (WebKitGTK's "create", WKUIDelegate's
     //   createWebView) is answered with none, whatever `view.policy.script_opened_windows` says:
     //   that only lets a script's request without the user's click reach decide_navigation;
     // - carries out `view.policy`: each of its settings, and its answer to every permission
-    //   request and to every query of a permission's state (navigator.permissions.query, which
-    //   WebKitGTK 6.0 asks the program about);
+    //   request and to every query of a permission's state (navigator.permissions.query: both
+    //   WebKitGTK 4.1 and 6.0 ask the program, and pass "denied" on to the page once a request of
+    //   its own was refused, "prompt" before);
     // - shows `view.first_colour` until the page has drawn;
     // - when its web process ends, for any reason the engine gives, hands the reason to
     //   web_process_ended and, when that returns, loads `view.start_address` again in the same
@@ -256,10 +286,11 @@ class Backend {
     // named at the top of this header), with the default icon and its larger sizes; shown when
     // the settings say it is visible. The window carries the icon whether or not the program is
     // installed: a toolkit that gives a window only an icon's name, looked up in the icon theme
-    // (GTK 4), serves these images to that lookup itself under the application identifier. A
-    // setting the toolkit cannot carry out (GTK 4 keeps no window above the others, off the task
-    // bar or from taking the focus) ends the start with a fatal error that names it
-    // (end_with_fatal_error), rather than a window that silently does otherwise.
+    // (GTK 4), serves these images to that lookup through serve_icon_theme (window_icons.hpp),
+    // in the folder icon_theme_folder names, under the application identifier. A setting the
+    // toolkit cannot carry out (GTK 4 keeps no window above the others, off the task bar or from
+    // taking the focus) is handed to window_setting_not_carried_out, the first of them that is
+    // set, which ends the start with a line that names it.
     // answer_close_requests is called here for the window's view.
     virtual void open_window(std::size_t view_index, const WindowSettings& settings,
                              const IconImage& icon, std::span<const IconImage> larger_icons) = 0;
@@ -271,7 +302,7 @@ class Backend {
 // (end_with_fatal_error).
 [[nodiscard]] Result<int> run_application(Backend& backend, const Application& app);
 
-// Build-mode hooks. Each build links one file per mode from the backend's folder: the mode's own
+// Build-mode hooks. Each build links one file per mode from the backend's modes/: the mode's own
 // (modes/automation.cpp, modes/bench.cpp) or its empty twin (modes/no_*.cpp), so the release
 // path reads straight through. They take the backend's own handles through `Native`, which only
 // the backend defines.
@@ -283,8 +314,9 @@ namespace modes {
 [[nodiscard]] bool views_controlled_by_automation();
 
 // Lets WebKitWebDriver drive the program: the engine hands the driver the first view, as it is,
-// with the program's persistent data rather than a store of the driver's session (the tests
-// read what the page saved across starts). Nothing in other builds.
+// with the program's persistent data where the engine lets an automated view keep it (WebKitGTK
+// 4.1; 6.0 gives such a view the automation session's ephemeral store, so the tests that read
+// what the page saved across starts run on 4.1). Nothing in other builds.
 void allow_automation(Native& native, const Application& app);
 
 // Lets the end-to-end tests ask view `view_index` what the host still holds once the workers

@@ -27,6 +27,7 @@ struct NavigationRequest {
         Navigation, // the view's own page would change
         NewWindow,  // the page asks for a new window (window.open, target="_blank")
         Response,   // a response arrived for a navigation already allowed
+        Other,      // a decision the backend cannot read (a kind a later engine may add)
     };
     Kind kind = Kind::Navigation;
     std::string address;
@@ -45,7 +46,8 @@ enum class NavigationVerdict {
 // Pages of the application's own origins may load; a link the user followed out of the page
 // goes to the program's link opener as a call message of its own, through the same admission
 // as the page's calls (its answer goes nowhere), and stays refused in the view; everything else
-// is refused.
+// is refused. A decision of a kind the backend cannot read is refused too: nothing the core has
+// not judged reaches the page, whatever a later engine asks.
 [[nodiscard]] NavigationVerdict decide_navigation(const Application& app,
                                                   NavigationRequest request);
 

@@ -1,0 +1,49 @@
+#pragma once
+
+// What the shared sources of webkit/ need of the toolkit that the library's engine is made for.
+// Where GTK 3 and GTK 4 only renamed a call, one inline name here; where they differ by more, a
+// call that each backend's folder defines (gtk/, gtk4/).
+#include "runtime/package.hpp"
+#include "webkit_api.h"
+
+#include <gtk/gtk.h>
+
+namespace runtime::toolkit {
+
+// The window `widget` is in, if it is in one.
+[[nodiscard]] inline GtkWindow* window_of(GtkWidget* widget) {
+#if GTK_MAJOR_VERSION >= 4
+    GtkRoot* top = gtk_widget_get_root(widget);
+#else
+    GtkWidget* top = gtk_widget_get_toplevel(widget);
+#endif
+    return GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr;
+}
+
+inline void minimize(GtkWindow* window) {
+#if GTK_MAJOR_VERSION >= 4
+    gtk_window_minimize(window);
+#else
+    gtk_window_iconify(window);
+#endif
+}
+
+// The About panel's picture: `icon`, when its pixels fit its size.
+void set_about_logo(GtkAboutDialog* panel, const IconImage& icon);
+
+// Closes the panel when its close button answers, where the toolkit does not itself (GTK 3).
+void close_about_panel_when_answered(GtkAboutDialog* panel);
+
+// Toggle Full Screen's action on the window `data`, as backend.hpp says (install_menu): a window
+// of fixed size is let take any size while it is in full screen.
+void toggle_full_screen(GSimpleAction* action, GVariant* parameter, gpointer data);
+
+// Fixes a window that toggle_full_screen let take any size at its own size again as soon as it
+// leaves full screen, however it leaves.
+void fix_size_again_after_full_screen(GtkWindow* window);
+
+// Tells the web process's watch (webkit::user_input_delivered) of every key, button, motion and
+// scroll that the toolkit gives `view`, before the view handles it.
+void watch_user_input(WebKitWebView* view);
+
+} // namespace runtime::toolkit
