@@ -47,10 +47,9 @@ void open_page_window(backend::Native& native, std::size_t view_index,
                       const WindowSettings& settings, const IconImage& icon,
                       std::span<const IconImage> larger_icons, const std::string& icon_folder) {
     if (settings.always_on_top || settings.skip_taskbar || !settings.focusable) {
-        end_with_fatal_error("main",
-                             "window \"" + settings.label +
-                                 "\": GTK 4 cannot keep a window on top, off the task bar or "
-                                 "from taking the focus");
+        end_with_fatal_error("window \"" + settings.label +
+                             "\": GTK 4 cannot keep a window on top, off the task bar or "
+                             "from taking the focus");
     }
     const std::string& name = native.app.context.config.identifier;
     if (auto served = serve_window_icons(icon_folder + "/icons", name, icon, larger_icons);
