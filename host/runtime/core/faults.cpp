@@ -2,8 +2,6 @@
 
 #include "runtime/report.hpp"
 
-#include <atomic>
-
 namespace runtime::backend {
 
 namespace {
@@ -47,7 +45,7 @@ WebProcessAnswer WebProcessEnds::decide(WebProcessEnd why, Clock::time_point whe
 void web_process_ended(WebProcessEnds& ends, WebProcessEnd why) {
     const WebProcessAnswer answer = ends.decide(why, WebProcessEnds::Clock::now());
     if (answer.step == WebProcessAnswer::Step::EndProgram) {
-        end_with_fatal_error("main", answer.message);
+        end_with_fatal_error(answer.message);
     }
     report(answer.message);
 }
@@ -61,26 +59,14 @@ std::string lost_display_message(std::string_view display) {
 }
 
 void library_failed(std::string_view message) {
-    end_with_fatal_error("main", std::string("a library the program runs on failed: ") +
-                                     std::string(message));
+    end_with_fatal_error(std::string("a library the program runs on failed: ") +
+                         std::string(message));
 }
 
-// The first call writes the line and ends the process through end_process, which lets the
-// workers finish first; any later call, on another thread, waits until the line is out and
-// ends the process at once (end_process does so when another thread is already ending it, and
-// so never waits for a worker that is itself here). A later call must not return either: Xlib
-// ends the process with status 1 when its handler returns.
+// No call returns, a later one on another thread neither: Xlib ends the process with status 1
+// when its I/O error handler returns.
 void display_lost(std::string_view display) {
-    static std::atomic_flag lost;
-    static std::atomic<bool> said{false};
-    if (lost.test_and_set()) {
-        said.wait(false);
-        end_with_fatal_status();
-    }
-    report_fatal_error("main", lost_display_message(display));
-    said.store(true);
-    said.notify_all();
-    end_with_fatal_status();
+    end_with_fatal_error(lost_display_message(display));
 }
 
 } // namespace runtime::backend

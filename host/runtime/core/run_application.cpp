@@ -76,8 +76,8 @@ Result<int> run_application(Backend& backend, const Application& app) {
         }
         if (app.setup) {
             if (auto ready = app.setup(); !ready) {
-                end_with_fatal_error("main", "error while running the application: " +
-                                                 ready.error().message);
+                end_with_fatal_error("error while running the application: " +
+                                     ready.error().message);
             }
         }
     });

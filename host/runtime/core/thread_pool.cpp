@@ -1,5 +1,7 @@
 #include "runtime/backend/thread_pool.hpp"
 
+#include "runtime/thread_name.hpp"
+
 #include <memory>
 
 namespace runtime {
@@ -114,6 +116,8 @@ std::size_t ThreadPool::unfinished() const {
 }
 
 void ThreadPool::work() {
+    // So that a fatal error raised in a task says where it came from.
+    name_this_thread("worker");
     for (;;) {
         Task task;
         {

@@ -21,7 +21,7 @@ std::string window_setting_message(const WindowSettings& window, WindowSetting s
 }
 
 void window_setting_not_carried_out(const WindowSettings& window, WindowSetting setting) {
-    end_with_fatal_error("main", window_setting_message(window, setting));
+    end_with_fatal_error(window_setting_message(window, setting));
 }
 
 } // namespace runtime::backend

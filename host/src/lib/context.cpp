@@ -4,6 +4,7 @@
 #include "lib/permission_catalogue.hpp"
 #include "lib/window_icon.hpp"
 #include "runtime/report.hpp"
+#include "runtime/thread_name.hpp"
 
 #include <cstring>
 #include <optional>
@@ -50,13 +51,13 @@ struct ContextJob {
 
 void* build_on_thread(void* argument) {
     auto& job = *static_cast<ContextJob*>(argument);
-    pthread_setname_np(pthread_self(), context_thread_name);
+    runtime::name_this_thread(context_thread_name);
     auto context = job.builder(std::move(job.assets));
     if (context) {
         job.context = std::move(context.value());
     } else {
         // Reported here, on its own thread; the main thread then ends the start.
-        runtime::report_fatal_error(context_thread_name, context.error().message);
+        runtime::report_fatal_error(context.error().message);
     }
     return nullptr;
 }
@@ -74,9 +75,8 @@ runtime::AppContext build_context_on_thread(const ContextBuilder& builder,
     int status = pthread_create(&thread, &attributes, build_on_thread, &job);
     pthread_attr_destroy(&attributes);
     if (status != 0) {
-        runtime::end_with_fatal_error("main",
-                                      std::string("unable to create thread with 8MiB stack: ") +
-                                          std::strerror(status));
+        runtime::end_with_fatal_error(std::string("unable to create thread with 8MiB stack: ") +
+                                      std::strerror(status));
     }
     pthread_join(thread, nullptr);
 

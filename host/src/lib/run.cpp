@@ -24,8 +24,8 @@ void run() {
 
     auto result = std::move(builder).run(std::move(context));
     if (!result) {
-        runtime::end_with_fatal_error("main", "error while running the application: " +
-                                                  result.error().message);
+        runtime::end_with_fatal_error("error while running the application: " +
+                                      result.error().message);
     }
 }
 

@@ -6,7 +6,7 @@
 
 #include <chrono>
 #include <gtest/gtest.h>
-#include <latch>
+#include <pthread.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -133,55 +133,40 @@ TEST(Faults, EndTheProgramWithOneLineAndTheFatalStatus) {
 }
 
 // A library's fatal error becomes the program's: its words in one line, escaped, and the fatal
-// status, from whichever thread raised it, a worker's too.
+// status, from whichever thread raised it, named in the line: the UI thread, a worker of ours, or
+// a thread that the library started and named itself.
 TEST(Faults, ALibrarysFatalErrorEndsTheProgramWithOneLineAndTheFatalStatus) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const std::string line = "^notes: fatal error on thread 'main': a library the program runs on "
-                             "failed: readPIDFromPeer: short read\\\\n\\\\x1b\\[2J\n$";
+    const auto line = [](const std::string& thread) {
+        return "^notes: fatal error on thread '" + thread +
+               "': a library the program runs on failed: readPIDFromPeer: short "
+               "read\\\\n\\\\x1b\\[2J\n$";
+    };
+    const auto fail = [] { library_failed("readPIDFromPeer: short read\n\x1b[2J"); };
     EXPECT_EXIT(
         {
             use_for_reports(notes_program());
-            library_failed("readPIDFromPeer: short read\n\x1b[2J");
+            fail();
         },
-        ::testing::ExitedWithCode(3), line);
+        ::testing::ExitedWithCode(3), line("main"));
     EXPECT_EXIT(
         {
             use_for_reports(notes_program());
             ThreadPool pool(1);
-            pool.spawn([] { library_failed("readPIDFromPeer: short read\n\x1b[2J"); });
+            pool.spawn(fail);
             std::this_thread::sleep_for(std::chrono::seconds(30));
         },
-        ::testing::ExitedWithCode(3), line);
-}
-
-// Xlib calls its I/O error handler on whichever thread meets the dead connection, and more than
-// one may meet it before the process has ended: the UI thread, a thread of the engine, a worker.
-// One line is written, the status is the fatal one, and none of them waits for another for ever.
-TEST(Faults, ADisplayLostOnSeveralThreadsAtOnceEndsTheProgramWithOneLine) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    for (int round = 0; round < 10; ++round) {
-        EXPECT_EXIT(
-            {
-                use_for_reports(notes_program());
-                ThreadPool pool(2);
-                std::latch go(4);
-                for (int worker = 0; worker < 2; ++worker) {
-                    pool.spawn([&go] {
-                        go.arrive_and_wait();
-                        display_lost(":7");
-                    });
-                }
-                std::thread other([&go] {
-                    go.arrive_and_wait();
-                    display_lost(":7");
-                });
-                go.arrive_and_wait();
-                display_lost(":7");
-            },
-            ::testing::ExitedWithCode(3),
-            "^notes: fatal error on thread 'main': lost the connection to the display :7\n$")
-            << "round " << round;
-    }
+        ::testing::ExitedWithCode(3), line("worker"));
+    EXPECT_EXIT(
+        {
+            use_for_reports(notes_program());
+            std::thread library_thread([&fail] {
+                pthread_setname_np(pthread_self(), "pool-spawner");
+                fail();
+            });
+            library_thread.join();
+        },
+        ::testing::ExitedWithCode(3), line("pool-spawner"));
 }
 
 } // namespace

@@ -3,9 +3,11 @@
 #include "notes_app.hpp"
 #include "printable.hpp"
 #include "runtime/report.hpp"
+#include "runtime/thread_name.hpp"
 
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 
 namespace runtime {
 namespace {
@@ -82,11 +84,15 @@ TEST(Report, WritesEachLineEscapedAndWhole) {
     report("bus \"unix:path=/run/a\x7f\xC2\x9B"
            "2J\nfaked: line\xFF\xE2\x80\xA8"
            "faked too\xE2\x80\xAE\"");
-    report_fatal_error("main\x1b", "gone\r");
+    // A thread's name is quoted too.
+    std::thread([] {
+        name_this_thread("worker\x1b");
+        report_fatal_error("gone\r");
+    }).join();
     const std::string written = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(written, "notes: bus \"unix:path=/run/a\\x7f\\u009b2J\\nfaked: "
                        "line\\xff\\u2028faked too\\u202e\"\n"
-                       "notes: fatal error on thread 'main\\x1b': gone\\r\n");
+                       "notes: fatal error on thread 'worker\\x1b': gone\\r\n");
     use_for_reports({});
 }
 

@@ -4,6 +4,7 @@
 #include "notes_app.hpp"
 #include "runtime/program_environment.hpp"
 #include "runtime/report.hpp"
+#include "runtime/thread_name.hpp"
 
 #include <atomic>
 #include <chrono>
@@ -302,12 +303,15 @@ TEST(Report, EveryLineCarriesThePrefixOnceSet) {
             report("before");
             use_for_reports(notes_program());
             // A thread that leaves ending the start to another reports in the same form.
-            report_fatal_error("context", "no value");
-            end_with_fatal_error("worker", "gave up");
+            std::thread([] {
+                name_this_thread("context");
+                report_fatal_error("no value");
+            }).join();
+            end_with_fatal_error("gave up");
         },
         ::testing::ExitedWithCode(3),
         "^before\nnotes: fatal error on thread 'context': no value\nnotes: fatal error on "
-        "thread 'worker': gave up\n$");
+        "thread 'main': gave up\n$");
     EXPECT_EXIT(end_with_fatal_status(), ::testing::ExitedWithCode(EXIT_FAILURE), "^$");
 }
 

@@ -181,10 +181,12 @@ class Backend {
     // messages locale right after this call for the page's language, which a skipped locale
     // leaves empty, silently. From then on a broken connection (the display server or
     // compositor ends) ends the program through display_lost, before the toolkit can end it in
-    // its own way; and a fatal error that the toolkit or the web engine raises in the program's
-    // process ends it through library_failed, before the library ends it in its own way (GLib: a
-    // trap after a fatal log message). Where the engine sandboxes through bwrap, the try of bwrap
-    // that start_engine waits for may start here, so that it runs while the toolkit starts.
+    // its own way; and a log message that the toolkit or the web engine raises in the program's
+    // process and GLib would end it for (an error, or a message made fatal) ends it through
+    // library_failed, before GLib ends it with a trap (glib/fatal_log.hpp says which messages a
+    // handler and a writer can see; a failed g_assert is not one of them). Where the engine
+    // sandboxes through bwrap, the try of bwrap that start_engine waits for may start here, so
+    // that it runs while the toolkit starts.
     [[nodiscard]] virtual std::optional<ToolkitFailure> start_toolkit(const AppConfig& config) = 0;
 
     // Starts the web engine: persistent website data and cache in `settings.folders`; the page

@@ -79,8 +79,9 @@ void web_process_ended(WebProcessEnds& ends, WebProcessEnd why);
 // Ends the process as a fatal error (end_with_fatal_error, report.hpp) when a library the backend
 // runs on (its toolkit, its web engine) raises a fatal error `message` of its own, which would
 // otherwise end the process its own way (a trap or an abort, no line of ours, no status of ours):
-// one line that names it, then the program's fatal-error status. Called from whichever thread the
-// library raised it on.
+// one line that names it and the thread it was raised on, then the program's fatal-error status.
+// Called from whichever thread the library raised it on, and from several at once: as every end,
+// only the first writes its line, and every call ends with its status.
 [[noreturn]] void library_failed(std::string_view message);
 
 // The fatal error's message when the connection to the display `display` (the toolkit's name
@@ -93,8 +94,8 @@ void web_process_ended(WebProcessEnds& ends, WebProcessEnd why);
 // not shut down: they would talk to the lost display; the engine's processes end as they lose
 // their connection to the program. May be called from any thread, and from several at once: a
 // toolkit meets the broken connection on whichever thread uses it first (Xlib calls its I/O
-// error handler there), and others may meet it too before the process has ended. Only the first
-// call writes the line; the others wait for it to be written and end the process too.
+// error handler there), and others may meet it too before the process has ended. As every end,
+// only the first writes its line; the others wait for it to be written and end the process too.
 [[noreturn]] void display_lost(std::string_view display);
 
 } // namespace runtime::backend

@@ -12,8 +12,9 @@
 
 namespace runtime {
 
-// A fixed set of worker threads that run tasks in the order they were spawned. Every pool that
-// exists is finished by end_process before the process ends.
+// A fixed set of worker threads, each named "worker" (thread_name.hpp), that run tasks in the
+// order they were spawned. Every pool that exists is finished by end_process before the process
+// ends.
 class ThreadPool final : public WorkerPool {
   public:
     explicit ThreadPool(unsigned thread_count);
