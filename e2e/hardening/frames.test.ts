@@ -1,9 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import { By } from 'selenium-webdriver';
 import { inPage, markPage, pageState, PAGE_ORIGIN, settledLaunches } from '../support/host_helpers';
-import { sessionStarter } from '../support/sessions';
+import { reusedSessionStarter } from '../support/sessions';
 
-const startApp = sessionStarter();
+const startApp = reusedSessionStarter();
 
 // [frame, how its element is set up, whether the page's own document runs in it]
 const frames: [string, string, boolean][] = [

@@ -1,9 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import { waitFor } from '../support/harness';
 import { inPage, markPage, pageState, PAGE_ORIGIN, settledLaunches } from '../support/host_helpers';
-import { sessionStarter } from '../support/sessions';
+import { reusedSessionStarter } from '../support/sessions';
 
-const startApp = sessionStarter();
+const startApp = reusedSessionStarter();
 
 /** Page scripts that try to take the page to the address `to`. */
 const attempts: Record<string, string> = {

@@ -2,10 +2,10 @@ import { afterEach, describe, expect, it } from 'vitest';
 import { By } from 'selenium-webdriver';
 import { releaseBinary, waitFor } from '../support/harness';
 import { addToPage, clickWhenReady, inPage } from '../support/host_helpers';
-import { sessionStarter } from '../support/sessions';
+import { reusedSessionStarter } from '../support/sessions';
 import { launch, pageScriptModule, pageScriptModuleLoads, type NativeRun } from '../support/native';
 
-const startApp = sessionStarter();
+const startApp = reusedSessionStarter();
 
 // [what the page asks for, a script that asks and resolves with the outcome, the outcome]
 const asked: [string, string, unknown][] = [

@@ -1,10 +1,10 @@
 import { describe, expect, it } from 'vitest';
 import { waitFor } from '../support/harness';
 import { inPage, markPage, pageState, PAGE_ORIGIN, settledLaunches } from '../support/host_helpers';
-import { sessionStarter } from '../support/sessions';
+import { reusedSessionStarter } from '../support/sessions';
 import type { WebDriver } from 'selenium-webdriver';
 
-const startApp = sessionStarter();
+const startApp = reusedSessionStarter();
 
 /** The bridge as the page sees it: members, their kinds and how they are held. */
 function bridgeShape(driver: WebDriver): Promise<unknown> {

@@ -10,9 +10,9 @@ import {
   settledLaunches,
   type CallOutcome,
 } from '../support/host_helpers';
-import { sessionStarter } from '../support/sessions';
+import { reusedSessionStarter } from '../support/sessions';
 
-const startApp = sessionStarter();
+const startApp = reusedSessionStarter();
 
 const DEFAULT_PATTERN = '^((mailto:\\w+)|(tel:\\w+)|(https?://\\w+)).+';
 const regexRefusal = `Scoped command argument at position 0 was found, but failed regex validation ${DEFAULT_PATTERN}`;

@@ -11,9 +11,9 @@ import {
   productPageAddress,
   settledLaunches,
 } from '../support/host_helpers';
-import { sessionStarter } from '../support/sessions';
+import { reusedSessionStarter } from '../support/sessions';
 
-const startApp = sessionStarter();
+const startApp = reusedSessionStarter();
 const makerLink = By.css('footer a');
 
 /** The domain the maker link names; read from the document, as the link may still fade in. */

@@ -3,9 +3,9 @@ import { join, resolve } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { entryDocumentFaults } from '../support/entry_document';
 import { inPage, PAGE_ORIGIN } from '../support/host_helpers';
-import { sessionStarter } from '../support/sessions';
+import { reusedSessionStarter } from '../support/sessions';
 
-const startApp = sessionStarter();
+const startApp = reusedSessionStarter();
 const repository = resolve(import.meta.dirname, '../..');
 
 /** What the page can see of one response of the host's scheme. */

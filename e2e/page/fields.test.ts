@@ -14,9 +14,9 @@ import {
   waitForStillPage,
   type FieldKey,
 } from '../support/page_helpers';
-import { sessionStarter } from '../support/sessions';
+import { reusedSessionStarter } from '../support/sessions';
 
-const start = sessionStarter();
+const start = reusedSessionStarter();
 
 /** One user action on the screen and what the fields show after it. */
 interface Step {

@@ -1,10 +1,14 @@
 // The one way the tests start the program: each test file gets a starter, and every session it
 // started ends after each test, with its program gone and its data folder removed.
+import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, afterEach, beforeAll, expect } from 'vitest';
 import { startDesktop, type Desktop, type DesktopOptions } from './desktops';
 import { removeDataHome, startApp, waitFor, type AppOptions, type AppSession } from './harness';
 import { descendants, processesWith, runningProcesses } from './process_tree';
+
+/** The address the program loads its page from. */
+const PAGE_ADDRESS = 'apphost://localhost';
 
 /**
  * Ends a session and waits for the program to exit and for every process it had started (its
@@ -82,4 +86,82 @@ export function sessionStarter(
     dataHomes.add(session.dataHome);
     return session;
   };
+}
+
+/**
+ * A starter for the tests of one file that need no fresh start of the program: the first test
+ * starts one, and every later test gets the same program back with its page as a start leaves
+ * it — local and session storage emptied, the opener's log emptied, the page's document loaded
+ * anew at the page's address in its one window. A program that has ended, that shows a second
+ * window, or whose page cannot be loaded anew is ended and replaced by a fresh start. The
+ * program ends after the file's last test, as every process it started must.
+ * Only for tests that start the program with no options and once: a test that needs a fresh
+ * start (a restart on the same data folder, the first look, a fault, the window's own state)
+ * starts its own with `sessionStarter`.
+ */
+export function reusedSessionStarter(
+  desktop: (() => Desktop) | undefined = namedDesktop(),
+): () => Promise<AppSession> {
+  let session: AppSession | undefined;
+  let handedOut = false;
+  const end = async () => {
+    const ending = session;
+    session = undefined;
+    if (!ending) return;
+    await endSession(ending);
+    await waitFor('the processes given the data folder to end', () =>
+      processesWith(`XDG_CACHE_HOME=${join(ending.dataHome, 'cache')}`).length === 0
+        ? true
+        : undefined,
+    );
+    removeDataHome(ending.dataHome);
+  };
+  afterEach(() => {
+    handedOut = false;
+  });
+  afterAll(end);
+  return async () => {
+    if (handedOut) throw new Error('a test of a reused program starts it once');
+    handedOut = true;
+    if (session && !(await pageLoadedAnew(session))) await end();
+    session ??= await startApp({ desktop: desktop?.() });
+    return session;
+  };
+}
+
+/**
+ * Brings a program's page back to where a start leaves it; false where it cannot be brought
+ * back so.
+ */
+async function pageLoadedAnew(session: AppSession): Promise<boolean> {
+  const { driver } = session;
+  try {
+    if (session.exitStatus() !== null) return false;
+    const windows = await driver.getAllWindowHandles();
+    if (windows.length !== 1) return false;
+    await driver.switchTo().window(windows[0]!);
+    await driver.switchTo().defaultContent();
+    const old = `reused-${Date.now()}-${Math.random()}`;
+    await driver.executeScript(
+      `localStorage.clear(); sessionStorage.clear(); window.__reusedMark = arguments[0];
+       location.replace(arguments[1]);`,
+      old,
+      PAGE_ADDRESS,
+    );
+    await waitFor('the page loaded anew', async () =>
+      (await driver.executeScript(
+        `return document.readyState === 'complete' && location.href === arguments[1] &&
+                window.__reusedMark !== arguments[0];`,
+        old,
+        PAGE_ADDRESS,
+      ))
+        ? true
+        : undefined,
+    );
+    // What the opener recorded for the tests before is theirs.
+    writeFileSync(session.openerLog, '');
+    return true;
+  } catch {
+    return false;
+  }
 }
