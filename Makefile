@@ -187,7 +187,8 @@ test-hidpi: bootstrap-test build e2e-program
 
 # The program as an ordinary user runs it: a dedicated system account with no password and no
 # login shell (made on the first run, then reused) on a display, session bus and runtime folder
-# of its own, its web process in a sandbox of user namespaces. Needs root, through sudo if need be.
+# of its own, its web process in a sandbox of user namespaces. Needs root, through sudo if need be
+# (scripts/as-root, which ends it with the run).
 test-user: bootstrap-test page test-user-mounts
 	$(call program,tavroOVAMI tavroOVAMI-automation page_script_module)
 	scripts/test-user
@@ -197,7 +198,7 @@ test-user-mounts:
 	scripts/test-user-mounts
 
 # The package installed with apt and started on fresh Debian 12 and 13 systems (mmdebstrap from
-# apt's own registry; needs root, through sudo if need be).
+# apt's own registry; needs root, through sudo if need be, see test-user).
 # In make test the first lane has made the package (PROGRAMS_BUILT, see scripts/lanes), and this
 # lane, which runs beside the others, builds nothing in the program tree they use.
 test-package: bootstrap-test $(if $(PROGRAMS_BUILT),,package)
@@ -223,10 +224,13 @@ test-dev-server: bootstrap-test page
 	$(call program,tavroOVAMI-dev-automation)
 	$(XVFB) npx vitest run --config e2e/dev_server/vitest.config.ts
 
-# Whatever make ran before and whatever it installed since, a target finds the targets it builds
-# (scripts/test-setup: the program tree's configure steps in a copy of the checkout).
+# What runs the tests: whatever make ran before and whatever it installed since, a target finds
+# the targets it builds (scripts/test-setup: the program tree's configure steps in a copy of the
+# checkout); and an interrupted make test exits only once every lane has ended, also those run as
+# root (scripts/test-lanes).
 test-setup: bootstrap-test
 	scripts/test-setup
+	scripts/test-lanes
 
 # The translation catalogues, checked before anything is built: each one readable and complete,
 # none with a text left fuzzy, and the template in step with its sources (po/check).
