@@ -33,7 +33,8 @@ CMAKE_SETTINGS = -DMAKER_DOMAIN=$(MAKER_DOMAIN) -DAPP_IDENTIFIER=$(APP_IDENTIFIE
   -DHOST_OPENER=$(HOST_OPENER) -DCMAKE_C_COMPILER_LAUNCHER=$(CMAKE_C_COMPILER_LAUNCHER) \
   -DCMAKE_CXX_COMPILER_LAUNCHER=$(CMAKE_CXX_COMPILER_LAUNCHER)
 # An X server of the command's own, which takes a free display itself: lanes start them beside
-# each other.
+# each other. Only for what runs on the display it is given; the end-to-end and desktop test
+# files start their own.
 XVFB = scripts/on-display
 # The version's one source; read only where a recipe needs it, once bootstrap has installed node.
 APP_VERSION = $(shell node -p "require('./package.json').version")
@@ -161,19 +162,17 @@ test-wm: bootstrap-test e2e-program
 	E2E_DESKTOP=window-manager npx vitest run --config e2e/vitest.config.ts host/window page/fields
 	$(DESKTOP_VITEST) window_manager
 
-# The end-to-end tests against the GTK 4 programs (E2E_BACKEND=gtk4, e2e/support/backend.ts):
-# the suite on the test display, and the Wayland, window-manager and double-density desktops'
-# own files (the last installs the release program). That engine takes no input from
+# The end-to-end tests against the GTK 4 programs (E2E_BACKEND=gtk4, e2e/support/backend.ts): the
+# suite, each file on a display of its own, and the Wayland, window-manager and double-density
+# desktops' own files (the last installs the release program). That engine takes no input from
 # WebDriver, so on X the tests' clicks and keys go through the X server
-# (e2e/support/display_input.ts); on Wayland nothing gives the GTK 4 page input, and GTK 4.8
-# shows a screen reader none of it (e2e/desktops/accessibility.test.ts says why at its top).
-# The files about GTK 3 itself stay out; each says why at its top. Its page is held to the GTK 3
-# pictures drawn with the slight text hinting that engine always uses (e2e/support/pictures.ts).
-GTK4_LEFT_OUT =
+# (e2e/support/display_input.ts); on Wayland nothing gives the GTK 4 page input, and GTK 4.8 shows a
+# screen reader none of it (e2e/desktops/accessibility.test.ts says why at its top). The tests about
+# GTK 3 itself skip there; each file says why at its top. Its page is held to the GTK 3 pictures
+# drawn with the slight text hinting that engine always uses (e2e/support/pictures.ts).
 test-gtk4: bootstrap-test page
 	$(call program,tavroOVAMI tavroOVAMI-gtk4 tavroOVAMI-gtk4-automation)
-	E2E_BACKEND=gtk4 $(XVFB) npx vitest run --config e2e/vitest.config.ts \
-	  $(foreach file,$(GTK4_LEFT_OUT),--exclude '**/$(file)')
+	E2E_BACKEND=gtk4 npx vitest run --config e2e/vitest.config.ts
 	E2E_BACKEND=gtk4 $(DESKTOP_VITEST) wayland window_manager high_density
 
 # The page and the menu through the accessibility bus, as a screen reader reads them.
