@@ -66,9 +66,9 @@ endef
 # configure the tree again in turn. Read as the recipe runs, after bootstrap-test may have
 # installed them; BACKEND=gtk4 requires GTK 4.
 found = $(shell pkg-config --exists $(1) && echo ON || echo OFF)
+GTK4_FOUND = $(call found,gtk4 gtk4-x11 gtk4-wayland webkitgtk-6.0)
 PROGRAM_SETTINGS = -DCMAKE_BUILD_TYPE=Release -DHOST_BENCHMARKS=OFF \
-  -DHOST_TESTS=$(call found,gtest) \
-  -DHOST_GTK4=$(if $(filter gtk4,$(BACKEND)),ON,$(call found,gtk4 gtk4-x11 gtk4-wayland webkitgtk-6.0))
+  -DHOST_TESTS=$(call found,gtest) -DHOST_GTK4=$(if $(filter gtk4,$(BACKEND)),ON,$(GTK4_FOUND))
 # In make test the lanes after the first take the tree it built (PROGRAMS_BUILT, see
 # scripts/lanes): lanes that run beside each other never build in the tree they all use.
 program = $(if $(PROGRAMS_BUILT),,$(call configure_and_build,program,$(PROGRAM_SETTINGS),$(1)))
