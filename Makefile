@@ -33,7 +33,8 @@ CMAKE_SETTINGS = -DMAKER_DOMAIN=$(MAKER_DOMAIN) -DAPP_IDENTIFIER=$(APP_IDENTIFIE
   -DHOST_OPENER=$(HOST_OPENER) -DCMAKE_C_COMPILER_LAUNCHER=$(CMAKE_C_COMPILER_LAUNCHER) \
   -DCMAKE_CXX_COMPILER_LAUNCHER=$(CMAKE_CXX_COMPILER_LAUNCHER)
 # An X server of the command's own, which takes a free display itself: lanes start them beside
-# each other.
+# each other. Only for what runs on the display it is given; the end-to-end and desktop test
+# files start their own.
 XVFB = scripts/on-display
 # The version's one source; read only where a recipe needs it, once bootstrap has installed node.
 APP_VERSION = $(shell node -p "require('./package.json').version")
@@ -65,9 +66,9 @@ endef
 # configure the tree again in turn. Read as the recipe runs, after bootstrap-test may have
 # installed them; BACKEND=gtk4 requires GTK 4.
 found = $(shell pkg-config --exists $(1) && echo ON || echo OFF)
+GTK4_FOUND = $(call found,gtk4 gtk4-x11 gtk4-wayland webkitgtk-6.0)
 PROGRAM_SETTINGS = -DCMAKE_BUILD_TYPE=Release -DHOST_BENCHMARKS=OFF \
-  -DHOST_TESTS=$(call found,gtest) \
-  -DHOST_GTK4=$(if $(filter gtk4,$(BACKEND)),ON,$(call found,gtk4 gtk4-x11 gtk4-wayland webkitgtk-6.0))
+  -DHOST_TESTS=$(call found,gtest) -DHOST_GTK4=$(if $(filter gtk4,$(BACKEND)),ON,$(GTK4_FOUND))
 # In make test the lanes after the first take the tree it built (PROGRAMS_BUILT, see
 # scripts/lanes): lanes that run beside each other never build in the tree they all use.
 program = $(if $(PROGRAMS_BUILT),,$(call configure_and_build,program,$(PROGRAM_SETTINGS),$(1)))
@@ -162,19 +163,17 @@ test-wm: bootstrap-test e2e-program
 	E2E_DESKTOP=window-manager npx vitest run --config e2e/vitest.config.ts host/window page/fields
 	$(DESKTOP_VITEST) window_manager
 
-# The end-to-end tests against the GTK 4 programs (E2E_BACKEND=gtk4, e2e/support/backend.ts):
-# the suite on the test display, and the Wayland, window-manager and double-density desktops'
-# own files (the last installs the release program). That engine takes no input from
+# The end-to-end tests against the GTK 4 programs (E2E_BACKEND=gtk4, e2e/support/backend.ts): the
+# suite, each file on a display of its own, and the Wayland, window-manager and double-density
+# desktops' own files (the last installs the release program). That engine takes no input from
 # WebDriver, so on X the tests' clicks and keys go through the X server
-# (e2e/support/display_input.ts); on Wayland nothing gives the GTK 4 page input, and GTK 4.8
-# shows a screen reader none of it (e2e/desktops/accessibility.test.ts says why at its top).
-# The files about GTK 3 itself stay out; each says why at its top. Its page is held to the GTK 3
-# pictures drawn with the slight text hinting that engine always uses (e2e/support/pictures.ts).
-GTK4_LEFT_OUT =
+# (e2e/support/display_input.ts); on Wayland nothing gives the GTK 4 page input, and GTK 4.8 shows a
+# screen reader none of it (e2e/desktops/accessibility.test.ts says why at its top). The tests about
+# GTK 3 itself skip there; each file says why at its top. Its page is held to the GTK 3 pictures
+# drawn with the slight text hinting that engine always uses (e2e/support/pictures.ts).
 test-gtk4: bootstrap-test page
 	$(call program,tavroOVAMI tavroOVAMI-gtk4 tavroOVAMI-gtk4-automation)
-	E2E_BACKEND=gtk4 $(XVFB) npx vitest run --config e2e/vitest.config.ts \
-	  $(foreach file,$(GTK4_LEFT_OUT),--exclude '**/$(file)')
+	E2E_BACKEND=gtk4 npx vitest run --config e2e/vitest.config.ts
 	E2E_BACKEND=gtk4 $(DESKTOP_VITEST) wayland window_manager high_density
 
 # The page and the menu through the accessibility bus, as a screen reader reads them.
@@ -188,7 +187,8 @@ test-hidpi: bootstrap-test build e2e-program
 
 # The program as an ordinary user runs it: a dedicated system account with no password and no
 # login shell (made on the first run, then reused) on a display, session bus and runtime folder
-# of its own, its web process in a sandbox of user namespaces. Needs root, through sudo if need be.
+# of its own, its web process in a sandbox of user namespaces. Needs root, through sudo if need be
+# (scripts/as-root, which ends it with the run).
 test-user: bootstrap-test page test-user-mounts
 	$(call program,tavroOVAMI tavroOVAMI-automation page_script_module)
 	scripts/test-user
@@ -198,7 +198,7 @@ test-user-mounts:
 	scripts/test-user-mounts
 
 # The package installed with apt and started on fresh Debian 12 and 13 systems (mmdebstrap from
-# apt's own registry; needs root, through sudo if need be).
+# apt's own registry; needs root, through sudo if need be, see test-user).
 # In make test the first lane has made the package (PROGRAMS_BUILT, see scripts/lanes), and this
 # lane, which runs beside the others, builds nothing in the program tree they use.
 test-package: bootstrap-test $(if $(PROGRAMS_BUILT),,package)
@@ -224,10 +224,13 @@ test-dev-server: bootstrap-test page
 	$(call program,tavroOVAMI-dev-automation)
 	$(XVFB) npx vitest run --config e2e/dev_server/vitest.config.ts
 
-# Whatever make ran before and whatever it installed since, a target finds the targets it builds
-# (scripts/test-setup: the program tree's configure steps in a copy of the checkout).
+# What runs the tests: whatever make ran before and whatever it installed since, a target finds
+# the targets it builds (scripts/test-setup: the program tree's configure steps in a copy of the
+# checkout); and an interrupted make test exits only once every lane has ended, also those run as
+# root (scripts/test-lanes).
 test-setup: bootstrap-test
 	scripts/test-setup
+	scripts/test-lanes
 
 # The translation catalogues, checked before anything is built: each one readable and complete,
 # none with a text left fuzzy, and the template in step with its sources (po/check).

@@ -18,6 +18,8 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { processTree } from './proc';
 
 const repository = fileURLToPath(new URL('..', import.meta.url));
+// An X server of each start's own, which takes a free display itself.
+const onDisplay = join(repository, 'scripts/on-display');
 const includes = [
   `-I${join(repository, 'host/runtime/include')}`,
   `-I${join(repository, 'host/runtime/webkit')}`,
@@ -93,11 +95,11 @@ async function show(baseline: string, home: string, args: string[]): Promise<Sho
   for (const name of Object.keys(env)) {
     if (name.startsWith('JSC_')) delete env[name];
   }
-  const child = spawn(
-    'xvfb-run',
-    ['-a', '-s', '-screen 0 640x480x24 -noreset', baseline, '--report', ...args],
-    { env, stdio: ['pipe', 'pipe', 'pipe'], detached: true },
-  );
+  const child = spawn(onDisplay, ['--screen', '640x480x24', baseline, '--report', ...args], {
+    env,
+    stdio: ['pipe', 'pipe', 'pipe'],
+    detached: true,
+  });
   running.add(child);
   let output = '';
   child.stderr!.on('data', (chunk: Buffer) => (output += chunk.toString()));

@@ -2,8 +2,8 @@
 # The one clang tree, build/sanitize, sourced by scripts/sanitize and scripts/fuzz: the host's
 # code is compiled once with AddressSanitizer, UndefinedBehaviorSanitizer and the fuzzer's
 # coverage instrumentation, and both the unit tests (linked with the sanitizers) and the fuzz
-# targets (linked with libFuzzer as well) are linked from it, where two trees compiled the same
-# sources twice. The tests' own sources leave the coverage out (host/tests/CMakeLists.txt).
+# targets (linked with libFuzzer as well) are linked from it, so each source is compiled once for
+# both. The tests' own sources leave the coverage out (host/tests/CMakeLists.txt).
 sanitizer_tree=build/sanitize
 
 # Configures the tree and builds the targets; extra CMake settings may follow the targets

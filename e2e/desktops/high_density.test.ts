@@ -178,7 +178,16 @@ describe('on a screen of double density (GDK_SCALE=2)', () => {
     const prefix = mkdtempSync(join(tmpdir(), 'tavro-install-'));
     try {
       const build = resolve(import.meta.dirname, '../../build/program');
-      await run('cmake', ['--install', build, '--prefix', prefix]);
+      // One install of the tree at a time: each writes its install_manifest.txt
+      // (scripts/test-install installs it beside this test).
+      await run('flock', [
+        join(build, 'install.lock'),
+        'cmake',
+        '--install',
+        build,
+        '--prefix',
+        prefix,
+      ]);
       // Sizes a dock, a task switcher or a launcher asks for.
       const sizes = [16, 32, 48, 64, 128];
       const found = await lookUpIcons(

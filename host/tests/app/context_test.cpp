@@ -4,6 +4,7 @@
 #include "lib/run.hpp"
 #include "lib/window_icon.hpp"
 #include "runtime/report.hpp"
+#include "source_dir.hpp"
 
 #include <cstring>
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -75,7 +76,8 @@ TEST(DefaultWindowIcon, HoldsTheDecodedPixelsOfTheSmallIcon) {
     ASSERT_EQ(icon.rgba.size(), 4096u);
 
     GError* error = nullptr;
-    GdkPixbuf* png = gdk_pixbuf_new_from_file(TEST_SOURCE_DIR "/host/icons/32x32.png", &error);
+    const auto file = test_support::source_dir() / "host/icons/32x32.png";
+    GdkPixbuf* png = gdk_pixbuf_new_from_file(file.c_str(), &error);
     ASSERT_NE(png, nullptr) << error->message;
     ASSERT_TRUE(gdk_pixbuf_get_has_alpha(png));
     const int stride = gdk_pixbuf_get_rowstride(png);

@@ -1,5 +1,6 @@
 #include "recording_program.hpp"
 #include "shell/shell_service.hpp"
+#include "source_dir.hpp"
 
 #include <array>
 #include <cstdio>
@@ -21,7 +22,7 @@ using nlohmann::json;
 // The link handler runs in a simulated page (the page's own test tooling, jsdom under node).
 // Without that tooling installed the test has nothing to run the script in and is skipped.
 std::optional<std::string> run_in_page(const std::string& script, const json& cases) {
-    const fs::path root = TEST_SOURCE_DIR;
+    const fs::path root = test_support::source_dir();
     if (!fs::exists(root / "node_modules" / "jsdom") ||
         std::system("node --version >/dev/null 2>&1") != 0) {
         return std::nullopt;
