@@ -57,14 +57,13 @@ std::size_t WebKitBackend::start_view(const backend::ViewDescription& view) {
 int WebKitBackend::run_loop(std::function<void()> ready) {
     ready_ = std::move(ready);
     // Once, whatever activates the application again.
-    g_signal_connect(native_.gtk_application.get(), "activate",
-                     G_CALLBACK(+[](GApplication*, gpointer data) {
-                         if (auto ready = std::exchange(static_cast<WebKitBackend*>(data)->ready_,
-                                                        nullptr)) {
-                             ready();
-                         }
-                     }),
-                     this);
+    g_signal_connect(
+        native_.gtk_application.get(), "activate", G_CALLBACK(+[](GApplication*, gpointer data) {
+            if (auto ready = std::exchange(static_cast<WebKitBackend*>(data)->ready_, nullptr)) {
+                ready();
+            }
+        }),
+        this);
     // The program reads no command-line argument of its own, so none is handed on.
     return g_application_run(G_APPLICATION(native_.gtk_application.get()), 0, nullptr);
 }

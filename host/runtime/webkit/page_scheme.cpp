@@ -40,7 +40,8 @@ PageRequest page_request_of(WebKitURISchemeRequest* request) {
 
 void on_page_request(WebKitURISchemeRequest* request, gpointer data) {
     const auto& handler = *static_cast<const PageSchemeHandler*>(data);
-    PageResponse answer = serve_page_request(handler.assets, handler.origin, page_request_of(request));
+    PageResponse answer =
+        serve_page_request(handler.assets, handler.origin, page_request_of(request));
     const auto length = static_cast<gint64>(answer.body.size());
     const glib::GObjectPtr<GInputStream> stream = stream_of(std::move(answer.body));
     const glib::GObjectPtr<WebKitURISchemeResponse> response(

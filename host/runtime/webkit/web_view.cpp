@@ -139,9 +139,9 @@ WebKitWebView* create_web_view(backend::Native& native,
         add_script(content.get(), script);
     }
     const glib::GObjectPtr<WebKitSettings> settings(view_settings_new(&description.policy));
-    WebKitWebView* view = webkit_view_new_for_store(
-        native.web_context.get(), native.data_store.get(), content.get(), settings.get(),
-        backend::modes::views_controlled_by_automation());
+    WebKitWebView* view =
+        webkit_view_new_for_store(native.web_context.get(), native.data_store.get(), content.get(),
+                                  settings.get(), backend::modes::views_controlled_by_automation());
     g_object_ref_sink(view);
 
     // The view shows this until the page has drawn, so no white flashes in before its first

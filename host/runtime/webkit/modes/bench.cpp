@@ -13,8 +13,7 @@ gboolean quit_application(gpointer application) {
 
 // The benchmark reads the moment of the first frame from standard output, in the monotonic clock
 // it started the program by, then reads memory and idle use while the program lingers.
-void on_bench_ready(WebKitUserContentManager* content, WebKitScriptMessage*,
-                    gpointer application) {
+void on_bench_ready(WebKitUserContentManager* content, WebKitScriptMessage*, gpointer application) {
     // Only the first frame counts; a later message would come from a reload.
     g_signal_handlers_disconnect_by_func(content, reinterpret_cast<gpointer>(on_bench_ready),
                                          application);
