@@ -9,7 +9,7 @@ import { execFile } from 'node:child_process';
 import { promisify } from 'node:util';
 import { By, type WebDriver } from 'selenium-webdriver';
 import { describe, expect, it } from 'vitest';
-import { automationStorageLasts, backend } from '../support/backend';
+import { automationStorageLasts } from '../support/backend';
 import { startDesktop, type Desktop } from '../support/desktops';
 import { waitFor, type AppOptions } from '../support/harness';
 import {
@@ -30,9 +30,8 @@ import {
   backendHinting,
   captureWindow,
   comparePictures,
+  comparedArea,
   referencePicture,
-  viewArea,
-  type Picture,
   type PictureDifference,
 } from '../support/pictures';
 import { endSession, sessionStarter } from '../support/sessions';
@@ -45,10 +44,6 @@ const start = sessionStarter();
 // The pictures of the page at rest with the text hinted as the backend under test hints it.
 const lightEmpty = referencePicture('light-empty', backendHinting);
 const darkEmpty = referencePicture('dark-empty', backendHinting);
-// The page's height in the window; only the view's area is the same on both toolkits.
-const VIEW_HEIGHT = 480;
-const comparedArea = (window: Picture) =>
-  backend === 'gtk3' ? window : viewArea(window, VIEW_HEIGHT);
 const NO_DIFFERENCE = { sameSize: true, differing: 0, largestStep: expect.any(Number), box: null };
 
 const CRASHED = "the page's web process crashed or was killed";

@@ -5,7 +5,6 @@ import { execFile } from 'node:child_process';
 import { promisify } from 'node:util';
 import { By } from 'selenium-webdriver';
 import { describe, expect, it } from 'vitest';
-import { backend } from '../support/backend';
 import { newDataHome, releaseBinary, removeDataHome, waitFor } from '../support/harness';
 import { launch, pressKeys, windowOf, type NativeRun } from '../support/native';
 import { waitForStillPage } from '../support/page_helpers';
@@ -13,8 +12,8 @@ import {
   backendHinting,
   captureWindow,
   comparePictures,
+  comparedArea,
   referencePicture,
-  viewArea,
   type Picture,
 } from '../support/pictures';
 import { sessionStarter } from '../support/sessions';
@@ -23,10 +22,6 @@ import { findWindows } from '../support/windows';
 const execute = promisify(execFile);
 const start = sessionStarter();
 
-// The page's height in the window; only the view's area is the same on both toolkits.
-const VIEW_HEIGHT = 480;
-const comparedArea = (window: Picture) =>
-  backend === 'gtk3' ? window : viewArea(window, VIEW_HEIGHT);
 const darkEmpty = referencePicture('dark-empty', backendHinting);
 const lightEmpty = referencePicture('light-empty', backendHinting);
 

@@ -118,6 +118,17 @@ export function viewArea(picture: Picture, height: number): Picture {
   };
 }
 
+/** The page's height in the program's window, below the menu bar. */
+const PAGE_HEIGHT = 480;
+
+/**
+ * The part of the program's window that is held to the reference pictures, which are the GTK 3
+ * window's: all of it under GTK 3, the page's area alone under GTK 4, whose menu bar differs.
+ */
+export function comparedArea(window: Picture): Picture {
+  return backend === 'gtk3' ? window : viewArea(window, PAGE_HEIGHT);
+}
+
 /**
  * How the engine hints the page's text, which decides where every glyph and its edges fall.
  * The GTK 3 engine (WebKitGTK 4.1) follows the display's font settings, which on a display that

@@ -42,6 +42,25 @@ void toggle_full_screen(GSimpleAction* action, GVariant* parameter, gpointer dat
 // leaves full screen, however it leaves.
 void fix_size_again_after_full_screen(GtkWindow* window);
 
+// Whether an event of `type` is the user's input: a key, a button, a motion of the pointer, a
+// scroll, a touch. Both toolkits name these alike.
+[[nodiscard]] inline bool is_user_input(GdkEventType type) {
+    switch (type) {
+    case GDK_MOTION_NOTIFY:
+    case GDK_BUTTON_PRESS:
+    case GDK_BUTTON_RELEASE:
+    case GDK_KEY_PRESS:
+    case GDK_KEY_RELEASE:
+    case GDK_SCROLL:
+    case GDK_TOUCH_BEGIN:
+    case GDK_TOUCH_UPDATE:
+    case GDK_TOUCH_END:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Tells the web process's watch (webkit::user_input_delivered) of every key, button, motion and
 // scroll that the toolkit gives `view`, before the view handles it.
 void watch_user_input(WebKitWebView* view);
