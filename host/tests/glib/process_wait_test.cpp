@@ -216,7 +216,7 @@ TEST(ProcessWait, TakesTheKernelsWordAtTheDeadline) {
          "first line\n"},
         {{ChildState::Is::Running, false}, ProcessWait::Outcome::TimedOut, false, ""},
     };
-    for (const auto& [said, outcome, succeeded, errors] : cases) {
+    for (const Case& test : cases) {
         GSubprocess* process =
             start({"/bin/sh", "-c", "echo 'first line' >&2; exec 2>&-; exec sleep 600"});
         ASSERT_NE(process, nullptr);
@@ -226,13 +226,13 @@ TEST(ProcessWait, TakesTheKernelsWordAtTheDeadline) {
         const ProcessWait waited =
             wait_for_process(process, std::chrono::steady_clock::now(), [&](pid_t child) {
                 asked.push_back(child);
-                return said;
+                return test.said;
             });
         EXPECT_EQ(asked, std::vector<pid_t>{pid});
-        EXPECT_EQ(waited.outcome, outcome);
-        EXPECT_EQ(waited.succeeded, succeeded);
-        EXPECT_EQ(waited.errors, errors);
-        const bool killed = outcome == ProcessWait::Outcome::TimedOut;
+        EXPECT_EQ(waited.outcome, test.outcome);
+        EXPECT_EQ(waited.succeeded, test.succeeded);
+        EXPECT_EQ(waited.errors, test.errors);
+        const bool killed = test.outcome == ProcessWait::Outcome::TimedOut;
         if (!killed) {
             // Still there to be killed here: the wait did not.
             EXPECT_EQ(::kill(pid, 0), 0);
