@@ -3,6 +3,7 @@
 #include "runtime/backend/faults.hpp"
 #include "runtime/backend/web_process_silence.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
