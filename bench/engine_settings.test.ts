@@ -22,7 +22,7 @@ const repository = fileURLToPath(new URL('..', import.meta.url));
 const onDisplay = join(repository, 'scripts/on-display');
 const includes = [
   `-I${join(repository, 'host/runtime/include')}`,
-  `-I${join(repository, 'host/runtime/webkit')}`,
+  `-I${join(repository, 'host/runtime/gtk')}`,
 ];
 const compile = ['-std=c11', '-Wall', '-Wextra', '-Wpedantic', '-Werror', ...includes];
 

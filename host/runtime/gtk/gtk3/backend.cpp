@@ -1,7 +1,7 @@
-#include "webkit/backend.hpp"
+#include "gtk/backend.hpp"
 
 #include "display_watch.hpp"
-#include "webkit/menu_bar.hpp"
+#include "gtk/menu_bar.hpp"
 #include "window.hpp"
 
 namespace runtime::webkit {

@@ -1,4 +1,4 @@
-#include "webkit/backend.hpp"
+#include "gtk/backend.hpp"
 
 #include "display_watch.hpp"
 #include "runtime/program_environment.hpp"
