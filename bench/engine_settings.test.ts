@@ -171,7 +171,7 @@ describe.each(TOOLKITS)(
         .split(/\s+/);
       execFileSync('cc', [
         ...compile,
-        `-DWEBKIT_API_2022=${generation}`,
+        `-DRUNTIME_WEBKIT_API_2022=${generation}`,
         join(repository, 'bench/baseline/baseline.c'),
         ...toolkit,
         '-o',
