@@ -1,6 +1,6 @@
 #include "gtk/backend.hpp"
 
-#include "display_watch.hpp"
+#include "gtk/display_watch.hpp"
 #include "gtk/menu_bar.hpp"
 #include "window.hpp"
 
