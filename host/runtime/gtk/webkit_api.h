@@ -1,9 +1,12 @@
 /* The WebKit C API of the engine a library is built against, and one name for each call where
  * the engine's two API generations differ. RUNTIME_WEBKIT_API_2022 names the generation, and the
- * build sets it for each library it compiles from webkit/: 1 for the API WebKitGTK 6.0 brought
- * (network sessions, script messages as JSC values, the sandbox always on), 0 for WebKitGTK 4.1.
- * This header is the only place that asks which; nothing asks for the toolkit's version to learn
- * the engine's. C, so that the bench's bare web view (bench/baseline) calls the same names. */
+ * build sets it for each backend library it compiles from gtk/: 1 for the API WebKitGTK 6.0
+ * brought (network sessions, script messages as JSC values, the sandbox always on), 0 for
+ * WebKitGTK 4.1. This header is the only place that asks which; nothing asks for the toolkit's
+ * version to learn the engine's. The names it adds are no engine's, and so take the runtime's
+ * prefix (runtime_, Runtime) rather than WebKit's, where a reader would look for them in vain
+ * and a later engine could bring the same name. C, so that the bench's bare web view
+ * (bench/baseline) calls the same names. */
 #ifndef RUNTIME_WEBKIT_API_H
 #define RUNTIME_WEBKIT_API_H
 
