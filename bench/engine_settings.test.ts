@@ -22,7 +22,7 @@ const repository = fileURLToPath(new URL('..', import.meta.url));
 const onDisplay = join(repository, 'scripts/on-display');
 const includes = [
   `-I${join(repository, 'host/runtime/include')}`,
-  `-I${join(repository, 'host/runtime/webkit')}`,
+  `-I${join(repository, 'host/runtime/gtk')}`,
 ];
 const compile = ['-std=c11', '-Wall', '-Wextra', '-Wpedantic', '-Werror', ...includes];
 
@@ -171,7 +171,7 @@ describe.each(TOOLKITS)(
         .split(/\s+/);
       execFileSync('cc', [
         ...compile,
-        `-DWEBKIT_API_2022=${generation}`,
+        `-DRUNTIME_WEBKIT_API_2022=${generation}`,
         join(repository, 'bench/baseline/baseline.c'),
         ...toolkit,
         '-o',

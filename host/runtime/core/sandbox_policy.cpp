@@ -62,7 +62,7 @@ std::string joined(const std::vector<std::string_view>& entries) {
 // Entries that name a bus another way, less those in which WebKit would find a folder to bind:
 // while what is left begins with "unix:", the first entry with a "path=" in it goes.
 std::vector<std::string_view> without_misread_paths(std::vector<std::string_view> entries) {
-    while (webkit_bus_path(joined(entries))) {
+    while (sandbox_bound_bus_path(joined(entries))) {
         entries.erase(std::ranges::find_if(entries, [](std::string_view entry) {
             return entry.find("path=") != std::string_view::npos;
         }));
@@ -76,7 +76,7 @@ AccessibilityBusDecision drop(std::string report) {
 
 } // namespace
 
-std::optional<std::string_view> webkit_bus_path(std::string_view address) {
+std::optional<std::string_view> sandbox_bound_bus_path(std::string_view address) {
     if (!address.starts_with("unix:")) {
         return std::nullopt;
     }

@@ -4,6 +4,7 @@
 #include "siphash.hpp"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -95,6 +96,14 @@ bool holds(const std::string& path, const std::string& text) {
 
 } // namespace
 
+bool pixels_fit(const IconImage& image) {
+    // A row within what the toolkits' sizes (int) hold; the division keeps a size that no memory
+    // could hold from wrapping round to one that fits.
+    const std::size_t row = static_cast<std::size_t>(image.width) * 4;
+    return image.width != 0 && image.height != 0 && row <= INT_MAX && image.height <= INT_MAX &&
+           image.rgba.size() % row == 0 && image.rgba.size() / row == image.height;
+}
+
 std::string icon_theme_folder(const EngineFolders& folders) {
     return folders.cache + "/icons";
 }
@@ -107,6 +116,14 @@ bool serve_icon_theme(const std::string& folder, std::string_view name, const Ic
     std::vector<const IconImage*> images{&icon};
     for (const IconImage& image : larger) {
         images.push_back(&image);
+    }
+    for (const IconImage* image : images) {
+        if (!pixels_fit(*image)) {
+            report("the window has no icon: its " + std::to_string(image->width) + "x" +
+                   std::to_string(image->height) + " image holds " +
+                   std::to_string(image->rgba.size()) + " bytes of pixels, which do not fit");
+            return false;
+        }
     }
     const std::string stamp_path = folder + "/" + std::string(name) + ".stamp";
     const std::string stamp = stamp_of(name, images);

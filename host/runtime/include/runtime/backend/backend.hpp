@@ -5,12 +5,15 @@
 // a core call, a toolkit value out), and decides nothing of its own: where a toolkit leaves a
 // choice open, the value to take or the duty is written here. A backend implements `Backend` and
 // defines `AppBuilder::run` as below, so a program links the core and one backend. The backend on
-// GTK and WebKitGTK is one class, in webkit/, compiled once per engine (WebKitGTK 4.1 with GTK 3,
-// 6.0 with GTK 4): everything written against WebKit's C API and everything the two toolkits do
-// alike is there, with the engine's two API generations told apart in webkit/webkit_api.h alone;
-// gtk/ and gtk4/ hold only what their toolkit does its own way (the display, the window and its
-// icons, the About panel's picture, full screen). Its build-mode hooks are files too, one per
-// mode, picked by the build (see the end of this header).
+// GTK and WebKitGTK (gtk/) is one class, built as one library per toolkit generation (GTK 3 with
+// WebKitGTK 4.1, GTK 4 with WebKitGTK 6.0) from the files of gtk/ and those of the generation's
+// folder: gtk/ holds everything written against WebKit's C API and everything the two toolkits
+// do alike, with the engine's two API generations told apart in gtk/webkit_api.h alone;
+// gtk/gtk3/ and gtk/gtk4/ hold only what their toolkit does its own way (opening the display,
+// the window and its icons, the About panel's picture, full screen, the hook that hands the
+// user's input to the web process's watch). A backend on another platform is a folder beside
+// gtk/. Its build-mode hooks are files too, one per mode, picked by the build (see the end of
+// this header).
 //
 // Duties that hold throughout, whichever call they fall in:
 // - Threads. run_application and every call of `Backend` run on the thread that started the

@@ -81,14 +81,14 @@ struct AccessibilityBusDecision {
 // folder does not exist: for an address that begins with "unix:", the text after the first
 // "path=" anywhere in it (in any entry, after any key that ends so), up to a "," or the end, as
 // it stands, escapes and all; for any other address, none.
-[[nodiscard]] std::optional<std::string_view> webkit_bus_path(std::string_view address);
+[[nodiscard]] std::optional<std::string_view> sandbox_bound_bus_path(std::string_view address);
 
 // What to do with the accessibility bus address (AT_SPI_BUS_ADDRESS, `address` nothing when it
-// is unset). WebKit reads it as webkit_bus_path does; the assistive side reads the same variable
-// with libdbus, trying its entries in turn. So the address is read as libdbus reads it and the
-// first entry through which it could reach a bus decides: a socket that exists (`is_socket` says
-// which paths hold one) is named by its plain path alone; an entry that names a bus another way
-// (an abstract socket, TCP) keeps the entries of that kind, less those in which WebKit would
+// is unset). WebKit reads it as sandbox_bound_bus_path does; the assistive side reads the same
+// variable with libdbus, trying its entries in turn. So the address is read as libdbus reads it and
+// the first entry through which it could reach a bus decides: a socket that exists (`is_socket`
+// says which paths hold one) is named by its plain path alone; an entry that names a bus another
+// way (an abstract socket, TCP) keeps the entries of that kind, less those in which WebKit would
 // find a path to bind. Sockets that are gone and entries a client cannot connect through are
 // skipped. When nothing is left, or libdbus could not read the address at all, it is dropped.
 [[nodiscard]] AccessibilityBusDecision

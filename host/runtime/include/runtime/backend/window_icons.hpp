@@ -18,6 +18,11 @@ namespace runtime::backend {
 // <folder>/hicolor/<width>x<height>/apps/<name>.png. An installed program finds the same name
 // among the system's icons anyway.
 
+// Whether `image` is an image a toolkit can make: a width and a height, and exactly their RGBA
+// pixels, four bytes each, row after row. Every image of an icon is held to this before it is
+// handed to the toolkit, which would otherwise read past its pixels or draw them askew.
+[[nodiscard]] bool pixels_fit(const IconImage& image);
+
 // That folder: "icons" in the application's cache folder, which make_engine_folders made
 // private to the user. What is there can be made again at any time.
 [[nodiscard]] std::string icon_theme_folder(const EngineFolders& folders);
@@ -28,7 +33,8 @@ using PngEncoder = std::function<std::optional<std::vector<std::uint8_t>>(const 
 // Writes `icon` and `larger` into `folder` as the theme holds them, under `name`, the folders
 // made private to the user as they are missing; unless an earlier start wrote these same images
 // under this name there (a stamp beside them says which), so that a program that has not changed
-// writes nothing at its start. An empty `icon` writes nothing. A file that cannot be made is
+// writes nothing at its start. An empty `icon` writes nothing; an image whose pixels do not fit
+// its size (pixels_fit) is reported, and nothing is written. A file that cannot be made is
 // reported in one line, which names it and says why, and the program goes on: the window works
 // without its icon. Returns whether the folder holds every image, for the theme to look there.
 [[nodiscard]] bool serve_icon_theme(const std::string& folder, std::string_view name,

@@ -6,8 +6,8 @@ namespace runtime::webkit {
 
 // The backend on GTK and WebKitGTK, either generation of each: every duty of backend::Backend.
 // What the engine does, and what GTK 3 and GTK 4 do alike, is defined once (backend.cpp); what
-// each toolkit does its own way is defined in its folder (gtk/, gtk4/): the hooks below, and
-// open_window.
+// each toolkit does its own way is defined in its generation's folder (gtk3/, gtk4/, compiled
+// into the same library): the hooks below, and open_window.
 class WebKitBackend final : public backend::Backend {
   public:
     explicit WebKitBackend(const Application& app) : native_{app, {}, {}, {}, {}, {}} {}

@@ -10,7 +10,7 @@ namespace runtime::webkit {
 // Sets the engine's options where its web processes read them (the program's environment, which
 // they inherit), settles the accessibility bus's address, and starts the try of the web process
 // sandbox, which runs while the toolkit starts. An engine that takes the sandbox's choice from
-// the environment only (webkit_sandbox_set_by_environment) waits for the try here instead and
+// the environment only (runtime_sandbox_set_by_environment) waits for the try here instead and
 // carries the choice out, while no other thread reads the environment.
 void prepare_process(backend::Native& native, const backend::ProcessPreparation& preparation);
 

@@ -1,9 +1,9 @@
 #include "window.hpp"
 
 #include "glib/glib_ptr.hpp"
+#include "gtk/menu_bar.hpp"
 #include "runtime/backend/window_icons.hpp"
 #include "texture.hpp"
-#include "webkit/menu_bar.hpp"
 
 #include <utility>
 

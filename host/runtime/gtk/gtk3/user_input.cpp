@@ -1,5 +1,5 @@
-#include "webkit/toolkit.hpp"
-#include "webkit/web_process_watch.hpp"
+#include "gtk/toolkit.hpp"
+#include "gtk/web_process_watch.hpp"
 
 namespace runtime::toolkit {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-// What the shared sources of webkit/ need of the toolkit that the library's engine is made for.
+// What the shared sources of gtk/ need of the toolkit generation the library is built for.
 // Where GTK 3 and GTK 4 only renamed a call, one inline name here; where they differ by more, a
-// call that each backend's folder defines (gtk/, gtk4/).
+// call that each generation's folder defines (gtk3/, gtk4/), compiled into the same library.
 #include "runtime/package.hpp"
 #include "webkit_api.h"
 

@@ -1,6 +1,7 @@
 #include "window.hpp"
 
 #include "glib/glib_ptr.hpp"
+#include "runtime/backend/window_icons.hpp"
 
 #include <vector>
 
@@ -8,8 +9,7 @@ namespace runtime::gtk {
 
 // The pixels live in the executable's read-only data; the image only points at them.
 glib::GObjectPtr<GdkPixbuf> icon_pixbuf(const IconImage& icon) {
-    if (icon.rgba.size() != static_cast<std::size_t>(icon.width) * icon.height * 4 ||
-        icon.width == 0) {
+    if (!backend::pixels_fit(icon)) {
         return glib::GObjectPtr<GdkPixbuf>(nullptr);
     }
     return glib::GObjectPtr<GdkPixbuf>(gdk_pixbuf_new_from_data(

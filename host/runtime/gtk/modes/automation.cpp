@@ -1,6 +1,6 @@
+#include "gtk/automation_probe.hpp"
 #include "native.hpp"
 #include "toolkit.hpp"
-#include "webkit/automation_probe.hpp"
 #include "webkit_ptr.hpp"
 
 namespace runtime::backend::modes {

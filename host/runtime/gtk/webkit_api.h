@@ -1,19 +1,22 @@
 /* The WebKit C API of the engine a library is built against, and one name for each call where
- * the engine's two API generations differ. WEBKIT_API_2022 names the generation, and the build
- * sets it for each library it compiles from webkit/: 1 for the API WebKitGTK 6.0 brought
- * (network sessions, script messages as JSC values, the sandbox always on), 0 for WebKitGTK 4.1.
- * This header is the only place that asks which; nothing asks for the toolkit's version to learn
- * the engine's. C, so that the bench's bare web view (bench/baseline) calls the same names. */
-#ifndef WEBKIT_API_H
-#define WEBKIT_API_H
+ * the engine's two API generations differ. RUNTIME_WEBKIT_API_2022 names the generation, and the
+ * build sets it for each backend library it compiles from gtk/: 1 for the API WebKitGTK 6.0
+ * brought (network sessions, script messages as JSC values, the sandbox always on), 0 for
+ * WebKitGTK 4.1. This header is the only place that asks which; nothing asks for the toolkit's
+ * version to learn the engine's. The names it adds are no engine's, and so take the runtime's
+ * prefix (runtime_, Runtime) rather than WebKit's, where a reader would look for them in vain
+ * and a later engine could bring the same name. C, so that the bench's bare web view
+ * (bench/baseline) calls the same names. */
+#ifndef RUNTIME_WEBKIT_API_H
+#define RUNTIME_WEBKIT_API_H
 
-#ifndef WEBKIT_API_2022
-#error "WEBKIT_API_2022 names the engine generation: the build sets it to 0 or 1"
+#ifndef RUNTIME_WEBKIT_API_2022
+#error "RUNTIME_WEBKIT_API_2022 names the engine generation: the build sets it to 0 or 1"
 #endif
 
 #include <stdbool.h>
 
-#if WEBKIT_API_2022
+#if RUNTIME_WEBKIT_API_2022
 #include <webkit/webkit.h>
 #else
 #include <webkit2/webkit2.h>
@@ -22,15 +25,15 @@
 /* Where the engine keeps the website data and cache of the views: a network session, which each
  * view is given as it is made (6.0), or a website data manager, which the web context holds
  * (4.1). */
-#if WEBKIT_API_2022
-typedef WebKitNetworkSession WebKitDataStore;
+#if RUNTIME_WEBKIT_API_2022
+typedef WebKitNetworkSession RuntimeDataStore;
 #else
-typedef WebKitWebsiteDataManager WebKitDataStore;
+typedef WebKitWebsiteDataManager RuntimeDataStore;
 #endif
 
-static inline WebKitDataStore* webkit_data_store_new(const char* data_folder,
-                                                     const char* cache_folder) {
-#if WEBKIT_API_2022
+static inline RuntimeDataStore* runtime_data_store_new(const char* data_folder,
+                                                       const char* cache_folder) {
+#if RUNTIME_WEBKIT_API_2022
     return webkit_network_session_new(data_folder, cache_folder);
 #else
     return webkit_website_data_manager_new("base-data-directory", data_folder,
@@ -38,8 +41,8 @@ static inline WebKitDataStore* webkit_data_store_new(const char* data_folder,
 #endif
 }
 
-static inline WebKitWebContext* webkit_context_new_for_store(WebKitDataStore* store) {
-#if WEBKIT_API_2022
+static inline WebKitWebContext* runtime_context_new_for_store(RuntimeDataStore* store) {
+#if RUNTIME_WEBKIT_API_2022
     (void)store;
     return webkit_web_context_new();
 #else
@@ -48,11 +51,11 @@ static inline WebKitWebContext* webkit_context_new_for_store(WebKitDataStore* st
 }
 
 /* A view on `context` whose data is `store`'s; floating, as every new widget. */
-static inline WebKitWebView* webkit_view_new_for_store(WebKitWebContext* context,
-                                                       WebKitDataStore* store,
-                                                       WebKitUserContentManager* content,
-                                                       WebKitSettings* settings, bool automated) {
-#if WEBKIT_API_2022
+static inline WebKitWebView* runtime_view_new_for_store(WebKitWebContext* context,
+                                                        RuntimeDataStore* store,
+                                                        WebKitUserContentManager* content,
+                                                        WebKitSettings* settings, bool automated) {
+#if RUNTIME_WEBKIT_API_2022
     return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                         "network-session", store, "user-content-manager", content,
                                         "settings", settings, "is-controlled-by-automation",
@@ -68,12 +71,12 @@ static inline WebKitWebView* webkit_view_new_for_store(WebKitWebContext* context
 /* Whether only the environment turns the web process sandbox off: 6.0 always starts its web
  * processes in it, unless WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS is set before the first; 4.1
  * takes the choice from webkit_web_context_set_sandbox_enabled. */
-static inline bool webkit_sandbox_set_by_environment(void) {
-    return WEBKIT_API_2022 != 0;
+static inline bool runtime_sandbox_set_by_environment(void) {
+    return RUNTIME_WEBKIT_API_2022 != 0;
 }
 
-static inline void webkit_context_set_sandbox(WebKitWebContext* context, bool sandboxed) {
-#if WEBKIT_API_2022
+static inline void runtime_context_set_sandbox(WebKitWebContext* context, bool sandboxed) {
+#if RUNTIME_WEBKIT_API_2022
     (void)context;
     (void)sandboxed;
 #else
@@ -83,14 +86,14 @@ static inline void webkit_context_set_sandbox(WebKitWebContext* context, bool sa
 
 /* What a script message handler's signal ("script-message-received::<name>") hands over: the
  * message's value itself (6.0), or a result that holds it (4.1). */
-#if WEBKIT_API_2022
-typedef JSCValue WebKitScriptMessage;
+#if RUNTIME_WEBKIT_API_2022
+typedef JSCValue RuntimeScriptMessage;
 #else
-typedef WebKitJavascriptResult WebKitScriptMessage;
+typedef WebKitJavascriptResult RuntimeScriptMessage;
 #endif
 
-static inline JSCValue* webkit_script_message_value(WebKitScriptMessage* message) {
-#if WEBKIT_API_2022
+static inline JSCValue* runtime_script_message_value(RuntimeScriptMessage* message) {
+#if RUNTIME_WEBKIT_API_2022
     return message;
 #else
     return webkit_javascript_result_get_js_value(message);
@@ -98,9 +101,9 @@ static inline JSCValue* webkit_script_message_value(WebKitScriptMessage* message
 }
 
 /* Registers the handler `name` in the page's own script world. */
-static inline void webkit_content_register_handler(WebKitUserContentManager* content,
-                                                   const char* name) {
-#if WEBKIT_API_2022
+static inline void runtime_register_message_handler(WebKitUserContentManager* content,
+                                                    const char* name) {
+#if RUNTIME_WEBKIT_API_2022
     webkit_user_content_manager_register_script_message_handler(content, name, NULL);
 #else
     webkit_user_content_manager_register_script_message_handler(content, name);

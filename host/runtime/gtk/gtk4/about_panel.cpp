@@ -1,5 +1,5 @@
+#include "gtk/toolkit.hpp"
 #include "texture.hpp"
-#include "webkit/toolkit.hpp"
 
 namespace runtime::toolkit {
 

@@ -18,7 +18,7 @@ struct Native {
     std::optional<glib::SandboxCheck> sandbox;
     glib::GObjectPtr<GtkApplication> gtk_application;
     // The persistent website data and cache every view of the program shares.
-    glib::GObjectPtr<WebKitDataStore> data_store;
+    glib::GObjectPtr<RuntimeDataStore> data_store;
     glib::GObjectPtr<WebKitWebContext> web_context;
     // The views in the order they were started, each held until the process ends; each window
     // takes its view in.

@@ -13,7 +13,8 @@ gboolean quit_application(gpointer application) {
 
 // The benchmark reads the moment of the first frame from standard output, in the monotonic clock
 // it started the program by, then reads memory and idle use while the program lingers.
-void on_bench_ready(WebKitUserContentManager* content, WebKitScriptMessage*, gpointer application) {
+void on_bench_ready(WebKitUserContentManager* content, RuntimeScriptMessage*,
+                    gpointer application) {
     // Only the first frame counts; a later message would come from a reload.
     g_signal_handlers_disconnect_by_func(content, reinterpret_cast<gpointer>(on_bench_ready),
                                          application);
@@ -30,7 +31,7 @@ void watch_first_frame(Native& native, std::size_t view_index) {
         webkit_web_view_get_user_content_manager(native.views.at(view_index));
     g_signal_connect(content, "script-message-received::benchReady", G_CALLBACK(on_bench_ready),
                      application);
-    webkit_content_register_handler(content, "benchReady");
+    runtime_register_message_handler(content, "benchReady");
 }
 
 } // namespace runtime::backend::modes

@@ -1,6 +1,6 @@
-#include "webkit/backend.hpp"
+#include "gtk/backend.hpp"
 
-#include "display_watch.hpp"
+#include "gtk/display_watch.hpp"
 #include "runtime/program_environment.hpp"
 #include "window.hpp"
 
@@ -19,7 +19,7 @@ bool WebKitBackend::open_display(const AppConfig&) {
     if (gtk_init_check() == FALSE) {
         return false;
     }
-    gtk4::end_when_display_lost(gdk_display_get_default());
+    gtk::end_when_display_lost(gdk_display_get_default());
     return true;
 }
 

@@ -19,21 +19,21 @@ void prepare_process(backend::Native& native, const backend::ProcessPreparation&
     // Before the toolkit reads the environment.
     glib::settle_accessibility_bus_address();
     native.sandbox = glib::SandboxCheck::start();
-    if (webkit_sandbox_set_by_environment() && !native.sandbox->usable()) {
+    if (runtime_sandbox_set_by_environment() && !native.sandbox->usable()) {
         set_program_variable("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1");
     }
 }
 
 void start_engine(backend::Native& native, const EngineSettings& settings) {
-    native.data_store = glib::GObjectPtr<WebKitDataStore>(
-        webkit_data_store_new(settings.folders.data.c_str(), settings.folders.cache.c_str()));
+    native.data_store = glib::GObjectPtr<RuntimeDataStore>(
+        runtime_data_store_new(settings.folders.data.c_str(), settings.folders.cache.c_str()));
     native.web_context =
-        glib::GObjectPtr<WebKitWebContext>(webkit_context_new_for_store(native.data_store.get()));
+        glib::GObjectPtr<WebKitWebContext>(runtime_context_new_for_store(native.data_store.get()));
     WebKitWebContext* context = native.web_context.get();
     // Before any web process starts: the page then runs without access to the user's files,
     // the network or other processes, should anything in it ever be subverted.
-    if (!webkit_sandbox_set_by_environment()) {
-        webkit_context_set_sandbox(context, native.sandbox->usable());
+    if (!runtime_sandbox_set_by_environment()) {
+        runtime_context_set_sandbox(context, native.sandbox->usable());
     }
     // A sandboxed web process cannot always read the locale's files (one made with localedef
     // outside the system's folders, say), so the language is handed over rather than left for

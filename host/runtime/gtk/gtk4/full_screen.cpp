@@ -1,4 +1,4 @@
-#include "webkit/toolkit.hpp"
+#include "gtk/toolkit.hpp"
 
 namespace runtime::toolkit {
 

@@ -53,9 +53,9 @@ std::optional<PageContext> page_in_view(const ViewState& state, ScriptRunner run
                        std::move(run_script)};
 }
 
-void on_call_message(WebKitUserContentManager*, WebKitScriptMessage* message, gpointer data) {
+void on_call_message(WebKitUserContentManager*, RuntimeScriptMessage* message, gpointer data) {
     const auto& state = *static_cast<const ViewState*>(data);
-    JSCValue* value = webkit_script_message_value(message);
+    JSCValue* value = runtime_script_message_value(message);
     if (jsc_value_is_string(value) == FALSE) {
         drop_page_message_not_text();
         return;
@@ -139,9 +139,9 @@ WebKitWebView* create_web_view(backend::Native& native,
         add_script(content.get(), script);
     }
     const glib::GObjectPtr<WebKitSettings> settings(view_settings_new(&description.policy));
-    WebKitWebView* view =
-        webkit_view_new_for_store(native.web_context.get(), native.data_store.get(), content.get(),
-                                  settings.get(), backend::modes::views_controlled_by_automation());
+    WebKitWebView* view = runtime_view_new_for_store(
+        native.web_context.get(), native.data_store.get(), content.get(), settings.get(),
+        backend::modes::views_controlled_by_automation());
     g_object_ref_sink(view);
 
     // The view shows this until the page has drawn, so no white flashes in before its first
@@ -162,7 +162,7 @@ WebKitWebView* create_web_view(backend::Native& native,
     const std::string channel(message_channel_name);
     const std::string received = "script-message-received::" + channel;
     g_signal_connect(content.get(), received.c_str(), G_CALLBACK(on_call_message), state);
-    webkit_content_register_handler(content.get(), channel.c_str());
+    runtime_register_message_handler(content.get(), channel.c_str());
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), state);
     g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), state);
     g_signal_connect(view, "query-permission-state", G_CALLBACK(on_permission_query), state);
