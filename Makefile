@@ -226,11 +226,13 @@ test-dev-server: bootstrap-test page
 
 # What runs the tests: whatever make ran before and whatever it installed since, a target finds
 # the targets it builds (scripts/test-setup: the program tree's configure steps in a copy of the
-# checkout); and an interrupted make test exits only once every lane has ended, also those run as
-# root (scripts/test-lanes).
+# checkout); an interrupted make test exits only once every lane has ended, also those run as
+# root (scripts/test-lanes); and bootstrap leaves nothing running when a step fails
+# (scripts/test-bootstrap).
 test-setup: bootstrap-test
 	scripts/test-setup
 	scripts/test-lanes
+	scripts/test-bootstrap
 
 # The translation catalogues, checked before anything is built: each one readable and complete,
 # none with a text left fuzzy, and the template in step with its sources (po/check).

@@ -2,10 +2,13 @@ import { afterEach, describe, expect, it } from 'vitest';
 import { By } from 'selenium-webdriver';
 import { releaseBinary, waitFor } from '../support/harness';
 import { addToPage, clickWhenReady, inPage } from '../support/host_helpers';
-import { reusedSessionStarter } from '../support/sessions';
+import { reusedSessionStarter, sessionStarter } from '../support/sessions';
 import { launch, pageScriptModule, pageScriptModuleLoads, type NativeRun } from '../support/native';
 
 const startApp = reusedSessionStarter();
+// The engine remembers what it saw refused for as long as the program runs, whatever page it
+// loads: a test that reads that memory has a program of its own.
+const startFreshApp = sessionStarter();
 
 // [what the page asks for, a script that asks and resolves with the outcome, the outcome]
 const asked: [string, string, unknown][] = [
@@ -74,19 +77,20 @@ describe('permission requests of the page', () => {
 const queried = ['geolocation', 'notifications', 'camera', 'microphone'];
 
 describe('permission queries of the page', () => {
-  it('never answer granted, and answer denied once a request was refused', async () => {
-    const app = await startApp();
-    const [before, after] = await inPage<[string[], string]>(
+  it('answer prompt until a request was refused, then denied, never granted', async () => {
+    const app = await startFreshApp();
+    const [before, after] = await inPage<[string[], string[]]>(
       app.driver,
       `const state = (name) => navigator.permissions.query({ name })
          .then((status) => status.state, (error) => error.name);
        const before = await Promise.all(args[0].map(state));
        await new Promise((done) => navigator.geolocation.getCurrentPosition(done, done));
-       return [before, await state('geolocation')];`,
+       return [before, await Promise.all(args[0].map(state))];`,
       queried,
     );
-    expect(before.filter((answer) => !['prompt', 'denied'].includes(answer))).toEqual([]);
-    expect(after).toBe('denied');
+    expect(before).toEqual(queried.map(() => 'prompt'));
+    // Only the refused one is told.
+    expect(after).toEqual(queried.map((name) => (name === 'geolocation' ? 'denied' : 'prompt')));
   });
 });
 

@@ -1,6 +1,7 @@
+import { readFileSync } from 'node:fs';
 import { describe, expect, it } from 'vitest';
 import { By, type WebDriver } from 'selenium-webdriver';
-import { openerLaunches, waitFor } from '../support/harness';
+import { openerLaunches, waitFor, type AppSession } from '../support/harness';
 import {
   addToPage,
   clickWhenReady,
@@ -110,5 +111,46 @@ describe('opening addresses', () => {
         'cannot be handed to the opener whole',
     });
     expect(await settledLaunches(app)).toEqual([]);
+  });
+});
+
+// The tests of a file share one program, whose opener's log is emptied between them: what one
+// test opened never shows in the next one's log, even when its launch was still on the way.
+describe('opening addresses in tests one after another', () => {
+  const late = [1, 2, 3, 4, 5, 6].map((n) => `https://example.org/late-${n}`);
+  // Each launch also records its environment, in a file that is never emptied.
+  const launchesEver = (app: AppSession) =>
+    readFileSync(`${app.openerLog}.environment`, 'utf8').split('\n').length - 1;
+  let launchedBefore = 0;
+
+  it('opens an address, and more as the page is left', async () => {
+    const app = await startApp();
+    expect(await invokeFromPage(app.driver, 'plugin:shell|open', { path: late[0] })).toEqual({
+      resolved: null,
+    });
+    await waitFor('the launch', () => (openerLaunches(app).length > 0 ? true : undefined));
+    expect(await settledLaunches(app)).toEqual([[late[0]]]);
+    launchedBefore = launchesEver(app);
+    // Sent as the next test's start replaces the page, so that the launches are still on the
+    // host's workers or running while the program is made ready for it.
+    await app.driver.executeScript(
+      `const addresses = arguments[0];
+       addEventListener('pagehide', () => {
+         for (const path of addresses) {
+           window.__HOST_INTERNALS__.invoke('plugin:shell|open', { path });
+         }
+       });`,
+      late.slice(1),
+    );
+  });
+
+  it('starts with nothing the test before launched, once all of it was launched', async () => {
+    const app = await startApp();
+    // Every one of them was launched, and none after the log was emptied.
+    const log = await settledLaunches(app);
+    expect({ log, launched: launchesEver(app) - launchedBefore }).toEqual({
+      log: [],
+      launched: late.length - 1,
+    });
   });
 });

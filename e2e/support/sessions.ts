@@ -5,6 +5,7 @@ import { join } from 'node:path';
 import { afterAll, afterEach, beforeAll, expect } from 'vitest';
 import { startDesktop, type Desktop, type DesktopOptions } from './desktops';
 import { removeDataHome, startApp, waitFor, type AppOptions, type AppSession } from './harness';
+import { settledLaunches } from './host_helpers';
 import { descendants, processesWith, runningProcesses } from './process_tree';
 
 /** The address the program loads its page from. */
@@ -91,13 +92,16 @@ export function sessionStarter(
 /**
  * A starter for the tests of one file that need no fresh start of the program: the first test
  * starts one, and every later test gets the same program back with its page as a start leaves
- * it — local and session storage emptied, the opener's log emptied, the page's document loaded
- * anew at the page's address in its one window. A program that has ended, that shows a second
- * window, or whose page cannot be loaded anew is ended and replaced by a fresh start. The
- * program ends after the file's last test, as every process it started must.
- * Only for tests that start the program with no options and once: a test that needs a fresh
- * start (a restart on the same data folder, the first look, a fault, the window's own state)
- * starts its own with `sessionStarter`.
+ * it — local and session storage emptied, the page's document loaded anew at the page's address
+ * in its one window, every call the last test left running on the host's workers ended and
+ * every opener it launched gone, and only then the opener's log emptied. A program that has
+ * ended, that shows a second window, or whose page cannot be loaded anew is ended and replaced
+ * by a fresh start. The program ends after the file's last test, as every process it started
+ * must.
+ * Only for tests that start the program with no options and once. What the engine remembers
+ * outside the page's storage stays: the permissions it saw refused, say. A test that needs a
+ * fresh start (a restart on the same data folder, the first look, a fault, the window's own
+ * state, what the engine remembers) starts its own with `sessionStarter`.
  */
 export function reusedSessionStarter(
   desktop: (() => Desktop) | undefined = namedDesktop(),
@@ -158,7 +162,10 @@ async function pageLoadedAnew(session: AppSession): Promise<boolean> {
         ? true
         : undefined,
     );
-    // What the opener recorded for the tests before is theirs.
+    // What the opener recorded for the tests before is theirs, also what their calls still
+    // running would record: the host answers the new page only once the calls the old one sent
+    // have run, and the openers they launched are waited for.
+    await settledLaunches(session);
     writeFileSync(session.openerLog, '');
     return true;
   } catch {

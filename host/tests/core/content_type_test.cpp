@@ -73,6 +73,9 @@ TEST(SniffContentType, RecognisesXmlScriptsAndBinaryFormatsByMagicNumber) {
         {"GIF90a", std::nullopt},
         {"\xFF\xD8\xFF\xE0", "image/jpeg"},
         {"RIFF\x24\0\0\0WEBPVP8 "sv, "image/webp"},
+        // The second part may end the text.
+        {"RIFF\x24\0\0\0WEBP"sv, "image/webp"},
+        {"RIFF\x24\0\0\0WEB"sv, std::nullopt},
         {"RIFF\x24\0\0\0WAVEfmt "sv, std::nullopt},
         {"%PDF-1.7", "application/pdf"},
         {"PK\x03\x04", "application/zip"},

@@ -4,14 +4,47 @@
 #include "runtime/backend/window_icons.hpp"
 
 #include <array>
+#include <atomic>
+#include <cerrno>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
+
+namespace {
+
+// A folder whose files' next write writes nothing and returns 0, as a write to a failing device
+// may; null, every write goes through.
+std::atomic<const char*> zero_write_folder{nullptr};
+
+bool is_below(int fd, std::string_view folder) {
+    char path[PATH_MAX];
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t length = ::readlink(link.c_str(), path, sizeof path);
+    return length > 0 &&
+           std::string_view(path, static_cast<std::size_t>(length)).starts_with(folder);
+}
+
+} // namespace
+
+// This program's own write, which the icon writer calls in place of the C library's: no file
+// on a healthy machine writes nothing, so only this can show what the writer does then. Every
+// call goes on to the system but the one a test arms.
+extern "C" ssize_t write(int fd, const void* bytes, std::size_t count) {
+    const char* folder = zero_write_folder.load();
+    if (folder != nullptr && count > 0 && is_below(fd, folder)) {
+        zero_write_folder = nullptr;
+        return 0;
+    }
+    return ::syscall(SYS_write, fd, bytes, count);
+}
 
 namespace runtime::backend {
 namespace {
@@ -131,6 +164,55 @@ TEST_F(IconThemeTest, SaysWhyAnIconCannotBeWrittenAndGoesOn) {
 
     fs::permissions(root_ / "cache", fs::perms::owner_all);
     EXPECT_TRUE(serve_icon_theme(folder_, "com.example.notes", small_icon, {}, counting_encoder()));
+}
+
+// An image that cannot take the place of its file is not reported as written, nor is a stamp,
+// and the half-written file beside it is removed. A non-empty folder in the file's place stops
+// the rename for root too.
+TEST_F(IconThemeTest, SaysWhyAFileCannotTakeItsPlace) {
+    const std::string stamp = folder_ + "/com.example.notes.stamp";
+    struct Case {
+        const char* what;
+        fs::path in_the_way;
+        bool served;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"an image", file("2x2"), false,
+         "the window has no icon: cannot write " + file("2x2").string() + ": Is a directory\n"},
+        {"the stamp", stamp, true,
+         "the window icons will be written again at the next start: cannot write " + stamp +
+             ": Is a directory\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(root_ / "cache");
+        fs::create_directories(c.in_the_way / "held");
+        ::testing::internal::CaptureStderr();
+        const bool served =
+            serve_icon_theme(folder_, "com.example.notes", small_icon, {}, counting_encoder());
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.line);
+        EXPECT_EQ(served, c.served);
+        EXPECT_TRUE(fs::exists(c.in_the_way / "held"));
+        EXPECT_FALSE(fs::exists(c.in_the_way.string() + ".part"));
+    }
+}
+
+// A write that writes nothing is a failure, not a reason to try again: the next might not come.
+TEST_F(IconThemeTest, SaysSoWhenAWriteWritesNothing) {
+    const std::string folder = root_.string() + "/";
+    zero_write_folder = folder.c_str();
+    ::testing::internal::CaptureStderr();
+    const bool served =
+        serve_icon_theme(folder_, "com.example.notes", small_icon, {}, counting_encoder());
+    const std::string lines = ::testing::internal::GetCapturedStderr();
+    const bool armed = zero_write_folder.exchange(nullptr) != nullptr;
+    ASSERT_FALSE(armed) << "the writer wrote nothing below " << folder;
+    EXPECT_FALSE(served);
+    EXPECT_EQ(lines, "the window has no icon: cannot write " + file("2x2").string() +
+                         ": Input/output error\n");
+    EXPECT_FALSE(fs::exists(file("2x2")));
+    EXPECT_FALSE(fs::exists(file("2x2").string() + ".part"));
 }
 
 TEST_F(IconThemeTest, SaysSoWhenTheToolkitMakesNoImage) {
