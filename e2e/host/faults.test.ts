@@ -295,19 +295,23 @@ const FAULTS: Fault[] = [
   {
     fault: 'the web process stops answering for less than the limit, then goes on',
     async make(run) {
+      const { driver } = run.app;
+      await driver.executeScript(
+        "window.presses = 0; addEventListener('mousedown', () => window.presses++, true);",
+      );
       const stopped = await partOf(run, WEB_PROCESS);
       process.kill(stopped, 'SIGSTOP');
       const window = await programWindow(run);
       await movesAndClicks(window);
       const asked = Date.now();
-      await new Promise((done) => setTimeout(done, 4000));
+      await sleep(4000);
       process.kill(stopped, 'SIGCONT');
       // Well past the limit counted from the question: the answer came in time, so nothing is
       // ended later either.
-      await new Promise((done) => setTimeout(done, Math.max(0, asked + 14_000 - Date.now())));
+      await sleep(Math.max(0, asked + 14_000 - Date.now()));
       expect(await partOf(run, WEB_PROCESS)).toBe(stopped);
-      // The page runs on in it: the clicks it was given have reached it by now.
-      expect(await run.app.driver.executeScript('return 1 + 1')).toBe(2);
+      // The page runs on in it, and the four clicks it was given while stopped have reached it.
+      expect(await driver.executeScript('return window.presses')).toBe(4);
     },
     outcome: 'runs',
     lines: [],
