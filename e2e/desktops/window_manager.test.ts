@@ -43,9 +43,13 @@ async function openMenus(session: AppSession, main: string): Promise<string[]> {
 
 /**
  * Keys through the menu bar, each once the menus can take it: F10 and Right each wait until the
- * menu they open has shown (a popup of its own), Return and Escape until every menu has closed.
- * A key that came before its menu had opened would go elsewhere; keys within an open menu follow
- * each other at once.
+ * menu they open has shown (a popup of its own), Return and Escape until every menu has closed,
+ * and Escape then until the page has the keys again. A key that came before its menu had opened
+ * would go elsewhere; keys within an open menu follow each other at once. GTK 4 hands the keys
+ * back to the page in an idle after the menu has closed, which runs after any key the X server
+ * has sent meanwhile: that key would reach the menu bar. (Under GTK 4 the page has lost the
+ * focus by the time the menu shows as a window of its own; under GTK 3 it keeps it.) After
+ * Return the entry chosen may take the window away; its callers wait for what it does.
  */
 async function pressMenuKeys(session: AppSession, main: string, ...keys: string[]) {
   for (const key of keys) {
@@ -60,6 +64,11 @@ async function pressMenuKeys(session: AppSession, main: string, ...keys: string[
       await waitFor(`the menus to close after ${key}`, async () =>
         (await openMenus(session, main)).length === 0 ? true : undefined,
       );
+      if (key === 'Escape') {
+        await waitFor('the page to have the keys again', async () =>
+          (await session.driver.executeScript('return document.hasFocus()')) ? true : undefined,
+        );
+      }
     }
   }
 }

@@ -7,7 +7,7 @@
 
 import { execFile } from 'node:child_process';
 import { promisify } from 'node:util';
-import { By, type WebDriver } from 'selenium-webdriver';
+import { By, until, type WebDriver } from 'selenium-webdriver';
 import { describe, expect, it } from 'vitest';
 import { automationStorageLasts } from '../support/backend';
 import { startDesktop, type Desktop } from '../support/desktops';
@@ -150,6 +150,45 @@ async function movesAndClicks(window: FoundWindow): Promise<void> {
   await execute('xdotool', ['mousemove', '1279', '1023']);
 }
 
+const sleep = (ms: number) => new Promise((done) => setTimeout(done, ms));
+
+/**
+ * The pointer moves to and fro over the middle of the window, where the view shows a dialog of
+ * the page, for `ms`.
+ */
+async function movesOverTheMiddle(window: FoundWindow, ms: number): Promise<void> {
+  const end = Date.now() + ms;
+  for (let step = 0; Date.now() < end; step++) {
+    const x = Math.round(window.width / 2 + (step % 2 ? 30 : -30));
+    const y = Math.round(window.height / 2 + (step % 3) * 10);
+    await execute('xdotool', ['mousemove', '--window', window.id, String(x), String(y)]);
+    await sleep(100);
+  }
+}
+
+/**
+ * Has the page open a script dialog (`alert`) from a timer of its own, then run `after` once
+ * the user has closed it, and waits until the dialog shows.
+ */
+async function pageShowsDialog({ app }: WatchedRun, after: string): Promise<void> {
+  await app.driver.executeScript(`setTimeout(() => { alert('A word from the page'); ${after} });`);
+  await app.driver.wait(until.alertIsPresent(), 20_000);
+}
+
+/** The user closes the page's dialog with Return, and it is gone. */
+async function closeDialog({ app }: WatchedRun, window: FoundWindow): Promise<void> {
+  await pressKeys(window.id, 'Return');
+  await waitFor('the dialog to close', () =>
+    app.driver
+      .switchTo()
+      .alert()
+      .then(
+        () => undefined,
+        () => true,
+      ),
+  );
+}
+
 /** Ways a user reaches for a window that has stopped answering. */
 const USER_INPUTS: { how: string; reach: (window: FoundWindow) => Promise<void> }[] = [
   // No key at all: the engine's own clock, which times only keys and buttons, never starts,
@@ -256,22 +295,85 @@ const FAULTS: Fault[] = [
   {
     fault: 'the web process stops answering for less than the limit, then goes on',
     async make(run) {
+      const { driver } = run.app;
+      await driver.executeScript(
+        "window.presses = 0; addEventListener('mousedown', () => window.presses++, true);",
+      );
       const stopped = await partOf(run, WEB_PROCESS);
       process.kill(stopped, 'SIGSTOP');
       const window = await programWindow(run);
       await movesAndClicks(window);
       const asked = Date.now();
-      await new Promise((done) => setTimeout(done, 4000));
+      await sleep(4000);
       process.kill(stopped, 'SIGCONT');
       // Well past the limit counted from the question: the answer came in time, so nothing is
       // ended later either.
-      await new Promise((done) => setTimeout(done, Math.max(0, asked + 14_000 - Date.now())));
+      await sleep(Math.max(0, asked + 14_000 - Date.now()));
       expect(await partOf(run, WEB_PROCESS)).toBe(stopped);
-      // The page runs on in it: the clicks it was given have reached it by now.
-      expect(await run.app.driver.executeScript('return 1 + 1')).toBe(2);
+      // The page runs on in it, and the four clicks it was given while stopped have reached it.
+      expect(await driver.executeScript('return window.presses')).toBe(4);
     },
     outcome: 'runs',
     lines: [],
+  },
+  {
+    fault:
+      'the web process stops, the user moves the pointer, and the program itself is held up ' +
+      'while the web process goes on',
+    async make(run) {
+      const web = await partOf(run, WEB_PROCESS);
+      process.kill(web, 'SIGSTOP');
+      await movesOverTheMiddle(await programWindow(run), 1000);
+      // By now the program has read the motion and asked its question; it is stopped with the
+      // question out, and the web process answers while it is, for longer than the limit.
+      await sleep(1000);
+      process.kill(run.pid, 'SIGSTOP');
+      try {
+        process.kill(web, 'SIGCONT');
+        await sleep(12_000);
+      } finally {
+        process.kill(run.pid, 'SIGCONT');
+      }
+      // The answer waiting is read before anything is judged. Were it never read, the program
+      // would end the process within 8 s, counting 2 s before its stop, 2 for the stop and the
+      // rest after it.
+      await sleep(8000);
+      expect(await partOf(run, WEB_PROCESS)).toBe(web);
+      expect(await run.app.driver.executeScript('return 6 * 7')).toBe(42);
+    },
+    outcome: 'runs',
+    lines: [],
+  },
+  {
+    fault: 'the page shows a script dialog and the user moves the pointer over it for 13 s',
+    async make(run) {
+      const web = await partOf(run, WEB_PROCESS);
+      await pageShowsDialog(run, "window.ranOn = 'after the dialog';");
+      // The page waits in alert() and cannot answer the questions the motion asks.
+      const window = await programWindow(run);
+      await movesOverTheMiddle(window, 13_000);
+      await closeDialog(run, window);
+      expect(await run.app.driver.executeScript('return window.ranOn')).toBe('after the dialog');
+      expect(await partOf(run, WEB_PROCESS)).toBe(web);
+    },
+    outcome: 'runs',
+    lines: [],
+  },
+  {
+    fault: 'the page loops once the user has closed its script dialog',
+    async make(run) {
+      const web = await partOf(run, WEB_PROCESS);
+      await pageShowsDialog(run, 'for (;;);');
+      const window = await programWindow(run);
+      await movesOverTheMiddle(window, 3000);
+      await closeDialog(run, window);
+      // The question the motion asked over the dialog is still out: its silence, counted again
+      // from the dialog's closing, reaches the limit, and the page comes back in a new process.
+      await partOf(run, WEB_PROCESS, web, 60_000);
+      expect(await windowAtRest(darkEmpty)).toEqual(NO_DIFFERENCE);
+    },
+    outcome: 'runs',
+    lines: [`tavroOVAMI: ${UNANSWERED}; loading the page again`],
   },
   {
     fault: 'the X server ends',

@@ -29,11 +29,13 @@ char32_t code_point(std::string_view bytes, std::size_t at, std::size_t length) 
 
 // Characters that are no controls to a terminal but still break a line or move text across it
 // wherever the line is shown as Unicode text (a log viewer, a journal's reader, an editor): the
-// line and paragraph separators end a line there, and the bidirectional embeddings, overrides
-// and isolates reorder what follows them, so a quoted name could show another text than the
-// line holds.
+// line and paragraph separators end a line there, the bidirectional embeddings, overrides and
+// isolates reorder what follows them, and the marks (left-to-right, right-to-left, Arabic
+// letter), invisible letters of their direction, reorder the digits and punctuation beside
+// them, so a quoted name could show another text than the line holds.
 bool breaks_or_reorders(char32_t point) {
-    return (point >= 0x2028 && point <= 0x202E) || (point >= 0x2066 && point <= 0x2069);
+    return point == 0x061C || point == 0x200E || point == 0x200F ||
+           (point >= 0x2028 && point <= 0x202E) || (point >= 0x2066 && point <= 0x2069);
 }
 
 } // namespace

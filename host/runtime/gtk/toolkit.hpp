@@ -7,6 +7,7 @@
 #include "webkit_api.h"
 
 #include <gtk/gtk.h>
+#include <vector>
 
 namespace runtime::toolkit {
 
@@ -18,6 +19,27 @@ namespace runtime::toolkit {
     GtkWidget* top = gtk_widget_get_toplevel(widget);
 #endif
     return GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr;
+}
+
+// The widgets `widget` holds, its internal ones among them.
+[[nodiscard]] inline std::vector<GtkWidget*> children_of(GtkWidget* widget) {
+    std::vector<GtkWidget*> children;
+#if GTK_MAJOR_VERSION >= 4
+    for (GtkWidget* child = gtk_widget_get_first_child(widget); child != nullptr;
+         child = gtk_widget_get_next_sibling(child)) {
+        children.push_back(child);
+    }
+#else
+    if (GTK_IS_CONTAINER(widget)) {
+        gtk_container_forall(
+            GTK_CONTAINER(widget),
+            [](GtkWidget* child, gpointer data) {
+                static_cast<std::vector<GtkWidget*>*>(data)->push_back(child);
+            },
+            &children);
+    }
+#endif
+    return children;
 }
 
 inline void minimize(GtkWindow* window) {

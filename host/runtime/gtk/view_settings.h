@@ -48,7 +48,9 @@ static inline void answer_permission_request(WebKitPermissionRequest* request,
 }
 
 /* Settles a view's "query-permission-state" (navigator.permissions.query) with the answer every
- * request would get: the page learns the truth before it asks, not a "prompt" that never comes. */
+ * request would get. The engine hides a refusal the page has not met: it tells the page "prompt"
+ * until a request of the page's own was refused, and passes this answer on from then. Without
+ * it the query would say "prompt" for good, as if a request could still succeed. */
 static inline void answer_permission_query(WebKitPermissionStateQuery* query,
                                            ViewPermissionAnswer answer) {
     webkit_permission_state_query_finish(query, answer == VIEW_PERMISSION_GRANT

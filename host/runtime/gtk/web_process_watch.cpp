@@ -2,10 +2,12 @@
 
 #include "runtime/backend/faults.hpp"
 #include "runtime/backend/web_process_silence.hpp"
+#include "toolkit.hpp"
 
 #include <algorithm>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 namespace runtime::webkit {
 
@@ -20,17 +22,42 @@ struct WebProcessWatch {
     backend::WebProcessEnds ends;
     std::string address;
     WebProcessSilence silence;
-    // The one timer, set for the deadline of the question out, while one is out.
-    guint silence_timer = 0;
+    // The one timer, due at the clock's next beat, while it gives one.
+    guint beat_timer = 0;
+    // The verdict once the limit is reached, taken after what the engine has received.
+    guint verdict = 0;
+    // The widget the view shows the page's script dialog in, while one is open and was found,
+    // held so that its leaving the view is seen.
+    GtkWidget* dialog = nullptr;
+    gulong dialog_handler = 0;
     // The process now ending was ended for its silence, not by whatever else asks the engine.
     bool ended_unanswered = false;
 
-    ~WebProcessWatch() { stop_silence_timer(); }
+    ~WebProcessWatch() {
+        stop_timers();
+        stop_watching_dialog();
+    }
 
-    void stop_silence_timer() {
-        if (silence_timer != 0) {
-            g_source_remove(silence_timer);
-            silence_timer = 0;
+    void stop_beat_timer() {
+        if (beat_timer != 0) {
+            g_source_remove(beat_timer);
+            beat_timer = 0;
+        }
+    }
+
+    void stop_timers() {
+        stop_beat_timer();
+        if (verdict != 0) {
+            g_source_remove(verdict);
+            verdict = 0;
+        }
+    }
+
+    void stop_watching_dialog() {
+        if (dialog != nullptr) {
+            g_signal_handler_disconnect(dialog, dialog_handler);
+            g_object_unref(dialog);
+            dialog = nullptr;
         }
     }
 };
@@ -57,7 +84,8 @@ backend::WebProcessEnd end_of(WebKitWebProcessTerminationReason reason) {
 void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
                                gpointer data) {
     auto& watch = *static_cast<WebProcessWatch*>(data);
-    watch.stop_silence_timer();
+    watch.stop_timers();
+    watch.stop_watching_dialog();
     watch.silence.process_ended();
     const bool unanswered =
         watch.ended_unanswered && reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API;
@@ -67,34 +95,52 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
     webkit_web_view_load_uri(view, watch.address.c_str());
 }
 
-gboolean on_silence_deadline(gpointer data);
+gboolean on_beat(gpointer data);
 
-// Sets the one timer for the deadline the clock gives, or none when nothing is asked.
+// Sets the one timer for the clock's next beat, or none when it gives none.
 void time_the_silence(WebKitWebView* view, WebProcessWatch& watch) {
-    watch.stop_silence_timer();
-    const auto deadline = watch.silence.deadline();
-    if (!deadline) {
+    watch.stop_beat_timer();
+    const auto due = watch.silence.next_beat();
+    if (!due) {
         return;
     }
     const auto left =
-        std::chrono::ceil<std::chrono::milliseconds>(*deadline - WebProcessSilence::Clock::now());
+        std::chrono::ceil<std::chrono::milliseconds>(*due - WebProcessSilence::Clock::now());
     // The timer holds the view unowned: it goes with the watch when the view is finalized.
-    watch.silence_timer = g_timeout_add(static_cast<guint>(std::max<std::int64_t>(left.count(), 0)),
-                                        on_silence_deadline, view);
+    watch.beat_timer =
+        g_timeout_add(static_cast<guint>(std::max<std::int64_t>(left.count(), 0)), on_beat, view);
 }
 
 // A process stopped that long (a loop, a deadlock, SIGSTOP) is ended, which the engine reports
 // as web-process-terminated like any other end, and the page comes back through
-// on_web_process_terminated.
-gboolean on_silence_deadline(gpointer data) {
+// on_web_process_terminated. Taken last of all that is ready, and counted once more: an answer
+// the engine has received by now is read first, and a program held still since the beat gets a
+// beat on time before it judges.
+gboolean on_verdict(gpointer data) {
     auto* view = static_cast<WebKitWebView*>(data);
     auto& watch = *watch_of(view);
-    watch.silence_timer = 0;
-    if (watch.silence.limit_reached(WebProcessSilence::Clock::now())) {
+    watch.verdict = 0;
+    watch.silence.beat(WebProcessSilence::Clock::now());
+    if (watch.silence.limit_reached()) {
         watch.ended_unanswered = true;
         webkit_web_view_terminate_web_process(view);
     } else {
         time_the_silence(view, watch);
+    }
+    return G_SOURCE_REMOVE;
+}
+
+gboolean on_beat(gpointer data) {
+    auto* view = static_cast<WebKitWebView*>(data);
+    auto& watch = *watch_of(view);
+    watch.beat_timer = 0;
+    watch.silence.beat(WebProcessSilence::Clock::now());
+    if (!watch.silence.limit_reached()) {
+        time_the_silence(view, watch);
+    } else if (watch.verdict == 0) {
+        // The timer runs before the engine's own sources (its messages come at
+        // G_PRIORITY_HIGH_IDLE), so when both are ready, the answer would still wait.
+        watch.verdict = g_idle_add_full(G_PRIORITY_LOW, on_verdict, view, nullptr);
     }
     return G_SOURCE_REMOVE;
 }
@@ -115,6 +161,47 @@ void on_question_answered(GObject* source, GAsyncResult* result, gpointer data) 
     }
 }
 
+// The dialog's widget has left the view: the user or a driver answered it, and the page runs on.
+void on_dialog_parent_changed(GObject* dialog, GParamSpec*, gpointer data) {
+    if (gtk_widget_get_parent(GTK_WIDGET(dialog)) != nullptr) {
+        return;
+    }
+    auto* view = static_cast<WebKitWebView*>(data);
+    if (auto* watch = watch_of(view)) {
+        watch->stop_watching_dialog();
+        watch->silence.dialog_closed(WebProcessSilence::Clock::now());
+        time_the_silence(view, *watch);
+    }
+}
+
+// The page has opened a script dialog (alert, confirm, prompt, or the question before leaving
+// it) and waits in that call until the user has answered it: its silence is not counted until
+// then. No signal says when the dialog closes, so the handler shows it itself, as the view's
+// own handler does (whose TRUE ends the emission, so that no handler runs after it), and
+// watches the widget that handler adds to the view for the dialog: it leaves the view as the
+// dialog closes. Should it not be found, the page's next answer says that it has closed.
+gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer data) {
+    auto& watch = *static_cast<WebProcessWatch*>(data);
+    watch.stop_watching_dialog();
+    watch.silence.dialog_opened(WebProcessSilence::Clock::now());
+    time_the_silence(view, watch);
+    auto* show = WEBKIT_WEB_VIEW_GET_CLASS(view)->script_dialog;
+    if (show == nullptr) {
+        return FALSE;
+    }
+    const std::vector<GtkWidget*> before = toolkit::children_of(GTK_WIDGET(view));
+    const gboolean shown = show(view, dialog);
+    for (GtkWidget* child : toolkit::children_of(GTK_WIDGET(view))) {
+        if (std::find(before.begin(), before.end(), child) == before.end()) {
+            watch.dialog = GTK_WIDGET(g_object_ref(child));
+            watch.dialog_handler = g_signal_connect(child, "notify::parent",
+                                                    G_CALLBACK(on_dialog_parent_changed), view);
+            break;
+        }
+    }
+    return shown;
+}
+
 } // namespace
 
 void watch_web_process(WebKitWebView* view, std::string address,
@@ -123,6 +210,7 @@ void watch_web_process(WebKitWebView* view, std::string address,
     g_object_set_data_full(G_OBJECT(view), watch_key, watch,
                            [](gpointer data) { delete static_cast<WebProcessWatch*>(data); });
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), watch);
+    g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), watch);
 }
 
 void user_input_delivered(WebKitWebView* view) {

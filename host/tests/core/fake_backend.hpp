@@ -78,9 +78,14 @@ class RecordingBackend final : public backend::Backend {
         if (!question) {
             return;
         }
-        if (!silence.limit_reached(asked + silent)) {
-            silence.answered(*question);
-            return;
+        // The program runs on, its timer beating, until the answer comes or the limit is reached.
+        while (!silence.limit_reached()) {
+            const auto due = silence.next_beat();
+            if (!due || *due > asked + silent) {
+                silence.answered(*question);
+                return;
+            }
+            silence.beat(*due);
         }
         silence.process_ended();
         backend::web_process_ended(web_process_ends_.at(view_index),

@@ -69,9 +69,19 @@ TEST(Printable, EscapesEveryControlCharacterAndEveryStrayByte) {
          "b\xE2\x81\xA8"
          "c\xE2\x81\xA9",
          "\\u2066a\\u2067b\\u2068c\\u2069"},
-        // Only those: the characters on either side of each range are ordinary text.
-        {"their neighbours stay", "\xE2\x80\xA7\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA",
-         "\xE2\x80\xA7\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA"},
+        // Each mark is an invisible letter of its direction: after a right-to-left mark the
+        // digits and dots around it reorder as they do inside right-to-left text.
+        {"the left-to-right, right-to-left and Arabic letter marks",
+         "1.\xE2\x80\x8E"
+         "2.\xE2\x80\x8F"
+         "3.\xD8\x9C"
+         "4",
+         "1.\\u200e2.\\u200f3.\\u061c4"},
+        // Only those: the characters on either side of each range and mark are ordinary text.
+        {"their neighbours stay",
+         "\xE2\x80\xA7\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA\xE2\x80\x8D\xE2\x80\x90\xD8\x9B\xD8\x9D",
+         "\xE2\x80\xA7\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA\xE2\x80\x8D\xE2\x80\x90\xD8\x9B\xD8"
+         "\x9D"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(printable(c.text), c.line) << c.name;

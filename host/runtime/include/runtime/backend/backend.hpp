@@ -245,12 +245,18 @@ class Backend {
     // toolkit gives the view input of the user's (a key, a button, a motion of the pointer, a
     // scroll), the view tells it so; when it answers with a question, the view asks the page
     // that trivial question (WebKitGTK: evaluates "0") and hands the answer back, and keeps one
-    // timer set for the clock's deadline, none while it gives none. When the timer finds the
-    // limit reached, the view ends the process (WebKitGTK: webkit_web_view_terminate_web_process),
-    // and that end goes the way of any other above, with WebProcessEnd::Unresponsive as its
-    // reason: one line, the page loaded again in a new process, counted with the other ends.
-    // A process that answers within the limit is left alone. Without this a page that loops, or
-    // an engine that deadlocks, leaves the window frozen for good, and nobody says why.
+    // timer set for the clock's next beat, none while it gives none, telling it of each beat.
+    // It tells the clock too when the page opens a script dialog and when that dialog closes
+    // (WebKitGTK: "script-dialog", and the dialog's widget leaving the view). When a beat finds
+    // the limit reached, the view first lets the engine hand over what it has received (a
+    // source below the engine's own, G_PRIORITY_LOW under GLib), tells the clock of that moment
+    // as of a beat and asks again; only then does it end the process (WebKitGTK:
+    // webkit_web_view_terminate_web_process), and that end goes the way of any other above,
+    // with WebProcessEnd::Unresponsive as its reason: one line, the page loaded again in a new
+    // process, counted with the other ends. A process that answers within the limit is left
+    // alone, and so is one that answered while the program itself was held still. Without this
+    // a page that loops, or an engine that deadlocks, leaves the window frozen for good, and
+    // nobody says why.
     //
     // The build-mode hooks probe_host_state and watch_first_frame are called for the view before
     // it starts loading, so that their handlers are there before the page's first script runs.
