@@ -134,10 +134,18 @@ test-core: bootstrap-test
 	cd build/core && ctest --output-on-failure -j $(JOBS)
 
 # With the bench runner's own tests, which also hold the bench's bare view to the program's
-# engine settings.
+# engine settings. tsc is one process, and vitest runs one worker where there are two cores, so
+# the type checks run beside the page's own tests, which start no process and no display; their
+# output follows the tests', and either failing fails the lane once both have ended. The
+# helpers' and the bench's tests, which start processes and displays, run after them.
+PAGE_TYPECHECK_LOG = build/page-typecheck.log
 test-page: bootstrap-test
-	npm run --silent typecheck
-	npm run --silent test:page
+	@mkdir -p build; echo "npm run --silent typecheck (beside the page's tests)"; \
+	npm run --silent typecheck >$(PAGE_TYPECHECK_LOG) 2>&1 & typecheck=$$!; \
+	echo "npx vitest run --root page"; npx vitest run --root page; tests=$$?; \
+	wait $$typecheck; checked=$$?; cat $(PAGE_TYPECHECK_LOG); \
+	[ $$checked -eq 0 ] || echo "typecheck failed"; [ $$checked -eq 0 ] && exit $$tests; exit $$checked
+	npx vitest run --config e2e/support/vitest.config.ts
 	npx vitest run --config bench/vitest.config.ts
 
 # The end-to-end tests read what the program opens from the recording opener's log.

@@ -1,9 +1,9 @@
 # shellcheck shell=bash
 # The one clang tree, build/sanitize, sourced by scripts/sanitize and scripts/fuzz: the host's
-# code is compiled once with AddressSanitizer, UndefinedBehaviorSanitizer and the fuzzer's
-# coverage instrumentation, and both the unit tests (linked with the sanitizers) and the fuzz
-# targets (linked with libFuzzer as well) are linked from it, so each source is compiled once for
-# both. The tests' own sources leave the coverage out (host/tests/CMakeLists.txt).
+# code is compiled once with AddressSanitizer and UndefinedBehaviorSanitizer, and both the unit
+# tests (linked with the sanitizers) and the fuzz targets (linked with libFuzzer as well) are
+# linked from it, so each source is compiled once for both. Only the libraries the fuzz targets
+# link add the fuzzer's coverage instrumentation and -O1 (host/fuzz/CMakeLists.txt).
 sanitizer_tree=build/sanitize
 
 # Configures the tree and builds the targets; extra CMake settings may follow the targets
@@ -18,9 +18,10 @@ build_sanitizer_tree() {
   done
   [[ ${1:-} == -- ]] && shift
   settings=("$@")
-  # -O1, as usual for fuzzing: the fuzzers run at nearly the speed of -O2, with clear reports.
-  local flags="-O1 -g -fsanitize=address,undefined -fno-sanitize-recover=all \
--fno-omit-frame-pointer -fsanitize=fuzzer-no-link"
+  # -O0 for what only the unit tests run: it compiles faster than -O1, and the sanitizers check
+  # at least as much. The fuzzed code is at -O1 (host/fuzz/CMakeLists.txt).
+  local flags="-O0 -g -fsanitize=address,undefined -fno-sanitize-recover=all \
+-fno-omit-frame-pointer"
   mkdir -p "$sanitizer_tree"
   (
     flock 9

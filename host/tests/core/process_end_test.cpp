@@ -44,7 +44,7 @@ class FirstLine {
         std::string held;
         char chunk[256];
         while (held.find('\n') == std::string::npos) {
-            const ssize_t got = read(from, chunk, sizeof chunk);
+            const ssize_t got = ::read(from, chunk, sizeof chunk);
             if (got <= 0) {
                 break;
             }
