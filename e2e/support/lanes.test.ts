@@ -31,10 +31,12 @@ describe('an interrupted make test', () => {
   ] as const)(
     'ends every lane and all it started, at once, on $how',
     async ({ signal, to }) => {
-      // A checkout of the lanes script with fixture lanes: the run writes its logs into it.
+      // A checkout of the lanes script and what it sources, with fixture lanes: the run writes its logs into it.
       checkout = mkdtempSync(join(tmpdir(), 'tavro-lanes-'));
       mkdirSync(join(checkout, 'scripts'));
-      copyFileSync(join(repository, 'scripts/lanes'), join(checkout, 'scripts/lanes'));
+      for (const script of ['lanes', 'processes.bash']) {
+        copyFileSync(join(repository, 'scripts', script), join(checkout, 'scripts', script));
+      }
       copyFileSync(join(repository, 'e2e/fixtures/lanes/Makefile'), join(checkout, 'Makefile'));
       const entry = `TAVRO_LANES_TEST=${Math.random()}`;
       const [name, value] = entry.split('=') as [string, string];
