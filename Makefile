@@ -252,9 +252,12 @@ TEST_LANES = test-core,test-setup test-unit test-page test-e2e test-gtk4 \
 test: bootstrap-test
 	@MAKE='$(MAKE)' exec scripts/lanes programs --beside $(BESIDE_LANES) -- $(TEST_LANES)
 
-# The package is made from the program tree's release program.
+# The package is made from the program tree's release program. Its files and archives carry the
+# time of the commit it is built from (that of package.json outside a git checkout), so that two
+# builds of one commit give the same bytes whenever and wherever they run.
+SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null || stat -c %Y package.json)
 define package_from_program
-	cd build/program && cpack -B $(CURDIR)/build/package >/dev/null
+	cd build/program && SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH) cpack -B $(CURDIR)/build/package >/dev/null
 	@echo "package: $(PACKAGE_FILE)"
 endef
 package: page
