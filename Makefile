@@ -254,10 +254,12 @@ test: bootstrap-test
 
 # The package is made from the program tree's release program. Its files and archives carry the
 # time of the commit it is built from (that of package.json outside a git checkout), so that two
-# builds of one commit give the same bytes whenever and wherever they run.
+# builds of one commit give the same bytes whenever and wherever they run; and CPack writes the
+# archive's members under the usual umask, since it gives them the modes its files were made with.
 SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null || stat -c %Y package.json)
 define package_from_program
-	cd build/program && SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH) cpack -B $(CURDIR)/build/package >/dev/null
+	cd build/program && umask 022 && SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH) \
+	  cpack -B $(CURDIR)/build/package >/dev/null
 	@echo "package: $(PACKAGE_FILE)"
 endef
 package: page
