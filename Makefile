@@ -76,7 +76,8 @@ program = $(if $(PROGRAMS_BUILT),,$(call configure_and_build,program,$(PROGRAM_S
 .PHONY: all bootstrap bootstrap-test page build run dev automation test test-core test-unit test-page \
         test-e2e test-install package screenshot bench fuzz test-sanitize test-fuzz format clean \
         e2e-program programs test-wayland test-wm test-a11y test-hidpi test-package test-dev-server \
-        test-user test-user-mounts test-translations test-gtk4 test-setup
+        test-user test-user-mounts test-translations test-gtk4 test-setup \
+        test-package-checks test-reproducible
 
 all: build
 
@@ -204,6 +205,11 @@ test-user-mounts:
 test-package: bootstrap-test $(if $(PROGRAMS_BUILT),,package)
 	scripts/test-package $(PACKAGE_FILE)
 
+# Debian's own checks of the package that need no system to install it on: its program hardened
+# as Debian builds its own (hardening-check), and no error or warning from lintian.
+test-package-checks: bootstrap-test $(if $(PROGRAMS_BUILT),,package)
+	scripts/check-package $(PACKAGE_FILE) build/program/compile_commands.json
+
 test-install: bootstrap-test build
 	scripts/test-install build/program $(APP_IDENTIFIER)
 
@@ -246,7 +252,7 @@ test-translations: bootstrap-test
 # but for lanes joined by commas: each starts its own display and buses, they share nothing and
 # are short, and they run beside each other.
 BESIDE_LANES = test-package
-TEST_LANES = test-core,test-setup test-unit test-page test-e2e test-gtk4 \
+TEST_LANES = test-core,test-setup,test-package-checks test-unit test-page test-e2e test-gtk4 \
   test-user,test-install,test-wayland,test-wm,test-a11y,test-hidpi,test-dev-server \
   test-sanitize test-fuzz
 test: bootstrap-test
