@@ -210,6 +210,12 @@ test-package: bootstrap-test $(if $(PROGRAMS_BUILT),,package)
 test-package-checks: bootstrap-test $(if $(PROGRAMS_BUILT),,package)
 	scripts/check-package $(PACKAGE_FILE) build/program/compile_commands.json
 
+# Two builds of one commit give the same package, byte for byte: the checkout's own (or one in a
+# clone of the commit, when the checkout has changes), and one in another clone at another path,
+# with another umask, locale, time zone and clock, and no ccache (scripts/test-reproducible).
+test-reproducible: bootstrap-test $(if $(PROGRAMS_BUILT),,package)
+	scripts/test-reproducible $(PACKAGE_FILE)
+
 test-install: bootstrap-test build
 	scripts/test-install build/program $(APP_IDENTIFIER)
 
@@ -247,11 +253,12 @@ test-translations: bootstrap-test
 # The lanes of make test (scripts/lanes): each starts with a line naming it and ends with one
 # saying whether it passed and how long it took; its output is in build/lanes/<lane>.log and is
 # shown whole when it fails; a table of the lanes and their times closes the run. The first lane
-# builds what the others share. The lanes of BESIDE_LANES wait mostly on the network and the
-# disk: they run in the background beside the others, which use the processor one at a time,
-# but for lanes joined by commas: each starts its own display and buses, they share nothing and
-# are short, and they run beside each other.
-BESIDE_LANES = test-package
+# builds what the others share. The lanes of BESIDE_LANES run in the background beside the
+# others: test-package waits mostly on the network and the disk, and test-reproducible compiles
+# at the lowest priority, in the time the others leave the processor idle. The others use the
+# processor one at a time, but for lanes joined by commas: each starts its own display and
+# buses, they share nothing and are short, and they run beside each other.
+BESIDE_LANES = test-package test-reproducible
 TEST_LANES = test-core,test-setup,test-package-checks test-unit test-page test-e2e test-gtk4 \
   test-user,test-install,test-wayland,test-wm,test-a11y,test-hidpi,test-dev-server \
   test-sanitize test-fuzz
