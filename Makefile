@@ -76,7 +76,8 @@ program = $(if $(PROGRAMS_BUILT),,$(call configure_and_build,program,$(PROGRAM_S
 .PHONY: all bootstrap bootstrap-test page build run dev automation test test-core test-unit test-page \
         test-e2e test-install package screenshot bench fuzz test-sanitize test-fuzz format clean \
         e2e-program programs test-wayland test-wm test-a11y test-hidpi test-package test-dev-server \
-        test-user test-user-mounts test-translations test-gtk4 test-setup
+        test-user test-user-mounts test-translations test-gtk4 test-setup \
+        test-package-checks test-reproducible
 
 all: build
 
@@ -212,6 +213,17 @@ test-user-mounts:
 test-package: bootstrap-test $(if $(PROGRAMS_BUILT),,package)
 	scripts/test-package $(PACKAGE_FILE)
 
+# Debian's own checks of the package that need no system to install it on: its program hardened
+# as Debian builds its own (hardening-check), and no error or warning from lintian.
+test-package-checks: bootstrap-test $(if $(PROGRAMS_BUILT),,package)
+	scripts/check-package $(PACKAGE_FILE) build/program/compile_commands.json
+
+# Two builds of one commit give the same package, byte for byte: the checkout's own (or one in a
+# clone of the commit, when the checkout has changes), and one in another clone at another path,
+# with another umask, locale, time zone and clock, and no ccache (scripts/test-reproducible).
+test-reproducible: bootstrap-test $(if $(PROGRAMS_BUILT),,package)
+	scripts/test-reproducible $(PACKAGE_FILE)
+
 test-install: bootstrap-test build
 	scripts/test-install build/program $(APP_IDENTIFIER)
 
@@ -251,20 +263,26 @@ test-translations: bootstrap-test
 # The lanes of make test (scripts/lanes): each starts with a line naming it and ends with one
 # saying whether it passed and how long it took; its output is in build/lanes/<lane>.log and is
 # shown whole when it fails; a table of the lanes and their times closes the run. The first lane
-# builds what the others share. The lanes of BESIDE_LANES wait mostly on the network and the
-# disk: they run in the background beside the others, which use the processor one at a time,
-# but for lanes joined by commas: each starts its own display and buses, they share nothing and
-# are short, and they run beside each other.
-BESIDE_LANES = test-package
-TEST_LANES = test-core,test-setup test-unit test-page test-e2e test-gtk4 \
+# builds what the others share. The lanes of BESIDE_LANES run in the background beside the
+# others: test-package waits mostly on the network and the disk, and test-reproducible compiles
+# at the lowest priority, in the time the others leave the processor idle. The others use the
+# processor one at a time, but for lanes joined by commas: each starts its own display and
+# buses, they share nothing and are short, and they run beside each other.
+BESIDE_LANES = test-package test-reproducible
+TEST_LANES = test-core,test-setup,test-package-checks test-unit test-page test-e2e test-gtk4 \
   test-user,test-install,test-wayland,test-wm,test-a11y,test-hidpi,test-dev-server \
   test-sanitize test-fuzz
 test: bootstrap-test
 	@MAKE='$(MAKE)' exec scripts/lanes programs --beside $(BESIDE_LANES) -- $(TEST_LANES)
 
-# The package is made from the program tree's release program.
+# The package is made from the program tree's release program. Its files and archives carry the
+# time of the commit it is built from (that of package.json outside a git checkout), so that two
+# builds of one commit give the same bytes whenever and wherever they run; and CPack writes the
+# archive's members under the usual umask, since it gives them the modes its files were made with.
+SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null || stat -c %Y package.json)
 define package_from_program
-	cd build/program && cpack -B $(CURDIR)/build/package >/dev/null
+	cd build/program && umask 022 && SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH) \
+	  cpack -B $(CURDIR)/build/package >/dev/null
 	@echo "package: $(PACKAGE_FILE)"
 endef
 package: page

@@ -27,8 +27,11 @@ int positive_or_zero(int value) {
 // The program's start as far as its messages go, then `raise`, then a normal end.
 void run_and_raise(const std::function<void()>& raise) {
     // GLib also writes a failed assertion to standard output ("Bail out! ..."), which would land
-    // among the lines of the tests.
-    std::freopen("/dev/null", "w", stdout);
+    // among the lines of the tests. Where it cannot go, the child ends with a status no case
+    // expects.
+    if (std::freopen("/dev/null", "w", stdout) == nullptr) {
+        std::_Exit(3);
+    }
     use_for_reports({.log_prefix = "tavro: ",
                      .fatal_error_status = 101,
                      .first_page_colour = std::nullopt,
