@@ -179,9 +179,10 @@ test-wm: bootstrap-test e2e-program
 # (e2e/support/display_input.ts); on Wayland nothing gives the GTK 4 page input, and GTK 4.8 shows a
 # screen reader none of it (e2e/desktops/accessibility.test.ts says why at its top). The tests about
 # GTK 3 itself skip there; each file says why at its top. Its page is held to the GTK 3 pictures
-# drawn with the slight text hinting that engine always uses (e2e/support/pictures.ts).
+# drawn with the slight text hinting that engine always uses (e2e/support/pictures.ts). The
+# window-manager file sets its size hints through a helper of its own, window_size_hints.
 test-gtk4: bootstrap-test page
-	$(call program,tavroOVAMI tavroOVAMI-gtk4 tavroOVAMI-gtk4-automation)
+	$(call program,tavroOVAMI tavroOVAMI-gtk4 tavroOVAMI-gtk4-automation window_size_hints)
 	E2E_BACKEND=gtk4 npx vitest run --config e2e/vitest.config.ts
 	E2E_BACKEND=gtk4 $(DESKTOP_VITEST) wayland window_manager high_density
 
