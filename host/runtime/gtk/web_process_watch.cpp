@@ -38,19 +38,11 @@ struct WebProcessWatch {
         stop_watching_dialog();
     }
 
-    void stop_beat_timer() {
-        if (beat_timer != 0) {
-            g_source_remove(beat_timer);
-            beat_timer = 0;
-        }
-    }
+    void stop_beat_timer() { g_clear_handle_id(&beat_timer, g_source_remove); }
 
     void stop_timers() {
         stop_beat_timer();
-        if (verdict != 0) {
-            g_source_remove(verdict);
-            verdict = 0;
-        }
+        g_clear_handle_id(&verdict, g_source_remove);
     }
 
     void stop_watching_dialog() {
