@@ -34,6 +34,15 @@ marked_processes() {
   )
 }
 
+# The processes of the process group <group> that still run, one process id a line: one that has
+# ended and waits only to be reaped is left out. "pid (name) state parent group …": the name may
+# hold spaces and parentheses, and a process may end while its file is read.
+group_processes() {
+  { cat /proc/[0-9]*/stat 2>/dev/null || true; } |
+    sed -nE 's/^([0-9]+) \(.*\) ([A-Za-z]) -?[0-9]+ ([0-9]+) .*/\1 \2 \3/p' |
+    awk -v group="$1" '$2 != "Z" && $3 == group { print $1 }'
+}
+
 # Ends the processes that the command <list>… names, one process id a line: asks each to end
 # (SIGTERM), gives them five seconds, then kills those left (SIGKILL), again each time it looks,
 # until <list>… names none; after <limit> more seconds it gives up and returns non-zero ("ever":
